@@ -1,0 +1,100 @@
+// The main dialog: the programmer's one window. It owns the port, the progress control,
+// the first-run notice, the hex text and the flash image, and the two delay factors.
+//
+// Its code is split by concern: tarvikDlg.cpp (the window, its bindings and routing),
+// SerialLink.cpp (the chip's serial programming lines), DeviceOperations.cpp (erase,
+// blank check, program, verify, auto, lock bits), HexLoader.cpp (the Intel HEX loader),
+// Settings.cpp (stored settings and port selection).
+#pragma once
+
+#include "app/LptDlg.h"
+#include "controls/TextProgressCtrl.h"
+#include "platform/WinTypes.h"
+#include "port/ParallelPort.h"
+
+#include <QDialog>
+#include <QIcon>
+
+#include <array>
+
+class QAbstractButton;
+class CDataExchange;
+
+class CTarvikDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr UINT kFileBufferSize = 24576;
+    static constexpr UINT kFlashImageSize = 8192;
+
+    explicit CTarvikDlg(QWidget* pParent = nullptr);
+    ~CTarvikDlg() override;
+
+    // Builds the window from its template, runs OnInitDialog, then the modal loop.
+    int DoModal();
+    // Builds the window and runs OnInitDialog without entering a modal loop.
+    void Create();
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
+    virtual BOOL OnInitDialog();
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    // Window.
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    QIcon OnQueryDragIcon();
+
+    // Serial programming link.
+    int SendInstructionFormat(BYTE* pOut, BYTE* pIn);
+    int ProgramEnable();
+    void InitialReset();
+    void EndProgram();
+    void Clock();
+    void ClockDelay();
+    void SetClock();
+    void ClearClock();
+    void SetReset();
+    void ClearReset();
+    void OffLedProgram();
+
+    // Device operations.
+    void OnButtonErase();
+    int OnButtonBlank();
+    void OnButtonProgram();
+    int OnButtonVerify();
+    void OnButtonAuto();
+    void OnButtonLockBit();
+    int WriteFlash();
+    void WriteLockBit1();
+    void WriteLockBit2();
+
+    // Hex loader.
+    void OnButtonOpenHexFile();
+    int DecodeIntelHex();
+    int StoreHexRecord(DWORD nAddress, const BYTE* pData, BYTE nCount);
+    BYTE HexDigitValue(BYTE c);
+
+    // Settings and port selection.
+    int SetLpt();
+    void LoadDelays();
+    void OnRadioLpt1();
+    void OnRadioLpt2();
+    void OnRadioLpt3();
+    void OnChangeEditBit();
+    void OnChangeEditByte();
+
+    QAbstractButton* m_Lpt1 = nullptr;
+    QAbstractButton* m_Lpt2 = nullptr;
+    QAbstractButton* m_Lpt3 = nullptr;
+    CTextProgressCtrl m_Progress;
+    CParallelPort m_Port;
+    UINT m_nDelayBit;
+    UINT m_nDelayByte;
+    CLptDlg m_LptDlg;
+    std::array<BYTE, kFileBufferSize> m_FileBuffer;
+    std::array<BYTE, kFlashImageSize> m_FlashImage;
+    DWORD m_nFileLength;
+    DWORD m_nLastAddress;
+    QIcon m_hIcon;
+};

@@ -1,0 +1,44 @@
+// The PC whose parallel ports the port layer drives: the real one, or a simulated PC
+// chosen once per run (the --simulate option, or a test). The port layer asks it for the
+// once-per-run back-end test, the two back ends and the exclusive LPT device claims.
+#pragma once
+
+#include "platform/IoBackend.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class Machine {
+public:
+    virtual ~Machine() = default;
+
+    // The once-per-run test: true when the process may reach I/O ports directly.
+    virtual bool DirectIoPermitted() = 0;
+    // The direct back end; only used when DirectIoPermitted() said so.
+    virtual IoBackend& DirectBackend() = 0;
+    // Loads the driver back end; nullptr with the last error set when it is not available.
+    virtual std::unique_ptr<IoBackend> LoadDriverBackend() = 0;
+
+    // Claims the device "LPTn" exclusively without blocking. INVALID_HANDLE_VALUE with the
+    // last error set when the device does not exist, may not be opened or is held elsewhere.
+    virtual HANDLE OpenLptDevice(int lptNumber) = 0;
+    // Releases a claim; false with the last error set when the handle is not a claim.
+    virtual BOOL CloseLptDevice(HANDLE device) = 0;
+
+    // Base addresses of the parallel ports the operating system reports, in its own order.
+    virtual std::vector<std::uint16_t> ReportedPortBases() { return {}; }
+};
+
+// The machine in use: the real PC unless a simulated one has been selected.
+Machine& CurrentMachine();
+// Selects the machine for the whole process; nullptr goes back to the real PC.
+void SelectMachine(Machine* machine);
+
+// The real PC (its back ends are private to their own files).
+Machine& RealMachine();
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#include "platform/SimulatedMachine.h"
+
+#include "platform/ErrorCodes.h"
+#include "platform/SimulatedBackend.h"
+
+namespace platform {
+
+SimulatedMachine::SimulatedMachine(sim::SimulatedPc& pc)
+    : m_pc(pc), m_direct(CreateSimulatedBackend(pc.Io(), "simulated PC, direct I/O")) {}
+
+SimulatedMachine::~SimulatedMachine() {
+    for (int* claim : m_claims) {
+        m_pc.ReleaseLpt(*claim);
+        delete claim;
+    }
+}
+
+IoBackend& SimulatedMachine::DirectBackend() { return *m_direct; }
+
+std::unique_ptr<IoBackend> SimulatedMachine::LoadDriverBackend() {
+    if (!m_driverAvailable) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return CreateSimulatedBackend(m_pc.Io(), "simulated PC, port driver");
+}
+
+HANDLE SimulatedMachine::OpenLptDevice(int lptNumber) {
+    switch (m_pc.ClaimLpt(lptNumber)) {
+    case sim::SimulatedPc::ClaimResult::Claimed:
+        break;
+    case sim::SimulatedPc::ClaimResult::NoSuchDevice:
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    case sim::SimulatedPc::ClaimResult::Busy:
+        SetLastError(ERROR_BUSY);
+        return INVALID_HANDLE_VALUE;
+    case sim::SimulatedPc::ClaimResult::AccessDenied:
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::lock_guard lock(m_mutex);
+    int* claim = new int(lptNumber);
+    m_claims.insert(claim);
+    return claim;
+}
+
+BOOL SimulatedMachine::CloseLptDevice(HANDLE device) {
+    int* claim = static_cast<int*>(device);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_claims.erase(claim) == 0) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+    }
+    m_pc.ReleaseLpt(*claim);
+    delete claim;
+    return TRUE;
+}
+
+} // namespace platform

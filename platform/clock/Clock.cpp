@@ -1,0 +1,61 @@
+#include "platform/clock/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+std::uint64_t RealClock::NowMicroseconds() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void RealClock::SleepMilliseconds(DWORD ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void VirtualClock::SleepMilliseconds(DWORD ms) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_sleeps.push_back(ms);
+    }
+    m_now.fetch_add(static_cast<std::uint64_t>(ms) * 1000u);
+}
+
+std::vector<DWORD> VirtualClock::Sleeps() const {
+    std::lock_guard lock(m_mutex);
+    return m_sleeps;
+}
+
+std::uint64_t VirtualClock::TotalSleptMilliseconds() const {
+    std::lock_guard lock(m_mutex);
+    std::uint64_t total = 0;
+    for (DWORD ms : m_sleeps)
+        total += ms;
+    return total;
+}
+
+void VirtualClock::ClearSleeps() {
+    std::lock_guard lock(m_mutex);
+    m_sleeps.clear();
+}
+
+namespace {
+RealClock g_realClock;
+std::atomic<Clock*> g_clock{&g_realClock};
+} // namespace
+
+Clock& CurrentClock() { return *g_clock.load(std::memory_order_acquire); }
+
+void InstallClock(Clock* clock) {
+    g_clock.store(clock != nullptr ? clock : &g_realClock, std::memory_order_release);
+}
+
+} // namespace platform
+
+DWORD GetTickCount() {
+    return static_cast<DWORD>(platform::CurrentClock().NowMicroseconds() / 1000u);
+}
+
+void Sleep(DWORD ms) { platform::CurrentClock().SleepMilliseconds(ms); }

@@ -1,0 +1,78 @@
+// The process-wide clock behind GetTickCount and Sleep: the real monotonic clock, or a
+// virtual one for tests in which Sleep advances time at once and every simulated port
+// access advances it by one bus cycle.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Monotonic time since an arbitrary origin.
+    virtual std::uint64_t NowMicroseconds() = 0;
+    virtual void SleepMilliseconds(DWORD ms) = 0;
+    // One access of a simulated I/O port; the virtual clock moves on by one bus cycle.
+    virtual void BusCycle() = 0;
+};
+
+class RealClock final : public Clock {
+public:
+    std::uint64_t NowMicroseconds() override;
+    void SleepMilliseconds(DWORD ms) override;
+    void BusCycle() override {}
+};
+
+// Deterministic time for tests. Safe to use from several threads.
+class VirtualClock final : public Clock {
+public:
+    static constexpr std::uint64_t kDefaultBusCycleMicroseconds = 1;
+
+    std::uint64_t NowMicroseconds() override { return m_now.load(std::memory_order_relaxed); }
+    void SleepMilliseconds(DWORD ms) override;
+    void BusCycle() override { m_now.fetch_add(m_busCycle, std::memory_order_relaxed); }
+
+    void Advance(std::uint64_t microseconds) { m_now.fetch_add(microseconds); }
+    void SetBusCycleMicroseconds(std::uint64_t us) { m_busCycle = us; }
+    // Every Sleep request in order, in milliseconds.
+    std::vector<DWORD> Sleeps() const;
+    std::uint64_t TotalSleptMilliseconds() const;
+    void ClearSleeps();
+
+private:
+    std::atomic<std::uint64_t> m_now{1'000'000};
+    std::uint64_t m_busCycle = kDefaultBusCycleMicroseconds;
+    mutable std::mutex m_mutex;
+    std::vector<DWORD> m_sleeps;
+};
+
+// The clock in use; the real one unless a test installed another.
+Clock& CurrentClock();
+// Installs a clock for the whole process; nullptr goes back to the real clock.
+void InstallClock(Clock* clock);
+
+// Installs a virtual clock for the lifetime of the object.
+class ScopedVirtualClock {
+public:
+    ScopedVirtualClock() { InstallClock(&m_clock); }
+    ~ScopedVirtualClock() { InstallClock(nullptr); }
+    ScopedVirtualClock(const ScopedVirtualClock&) = delete;
+    ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
+    VirtualClock& operator*() { return m_clock; }
+    VirtualClock* operator->() { return &m_clock; }
+
+private:
+    VirtualClock m_clock;
+};
+
+} // namespace platform
+
+// Milliseconds since an arbitrary origin, wrapping at 2^32.
+DWORD GetTickCount();
+void Sleep(DWORD ms);
