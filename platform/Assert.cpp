@@ -15,8 +15,12 @@ void AssertionFailed(const char* expression, const char* file, int line) {
     Trace("Assertion failed: %s, %s(%d)\n", expression, file, line);
 }
 
-int AssertionFailureCount() { return g_failures.load(); }
+int AssertionFailureCount() {
+    return g_failures.load();
+}
 
-void ResetAssertionFailureCount() { g_failures.store(0); }
+void ResetAssertionFailureCount() {
+    g_failures.store(0);
+}
 
 } // namespace platform

@@ -100,10 +100,16 @@ std::optional<std::string> SystemErrorText(DWORD code) {
     return std::nullopt;
 }
 
-void SetLastErrorFromErrno(int error) { t_lastError = Win32ErrorFromErrno(error); }
+void SetLastErrorFromErrno(int error) {
+    t_lastError = Win32ErrorFromErrno(error);
+}
 
 } // namespace platform
 
-DWORD GetLastError() { return platform::t_lastError; }
+DWORD GetLastError() {
+    return platform::t_lastError;
+}
 
-void SetLastError(DWORD code) { platform::t_lastError = code; }
+void SetLastError(DWORD code) {
+    platform::t_lastError = code;
+}

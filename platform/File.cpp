@@ -2,8 +2,8 @@
 
 #include "platform/ErrorCodes.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -162,8 +162,8 @@ BOOL CFile::Open(const std::string& path, UINT nOpenFlags, CFileException* pErro
     // Sharing is advisory here: other programs that lock honour it.
     const UINT share = nOpenFlags & 0x70;
     if (share == shareExclusive || share == shareDenyWrite || share == shareDenyRead) {
-        const int lock = (share == shareDenyWrite && (nOpenFlags & 0x3) == modeRead) ? LOCK_SH
-                                                                                     : LOCK_EX;
+        const int lock =
+            (share == shareDenyWrite && (nOpenFlags & 0x3) == modeRead) ? LOCK_SH : LOCK_EX;
         if (::flock(m_fd, lock | LOCK_NB) != 0)
             return fail(errno == EWOULDBLOCK ? EWOULDBLOCK : errno);
     }

@@ -13,6 +13,8 @@ Machine& CurrentMachine() {
     return selected != nullptr ? *selected : RealMachine();
 }
 
-void SelectMachine(Machine* machine) { g_selected.store(machine, std::memory_order_release); }
+void SelectMachine(Machine* machine) {
+    g_selected.store(machine, std::memory_order_release);
+}
 
 } // namespace platform

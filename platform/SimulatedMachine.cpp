@@ -15,7 +15,9 @@ SimulatedMachine::~SimulatedMachine() {
     }
 }
 
-IoBackend& SimulatedMachine::DirectBackend() { return *m_direct; }
+IoBackend& SimulatedMachine::DirectBackend() {
+    return *m_direct;
+}
 
 std::unique_ptr<IoBackend> SimulatedMachine::LoadDriverBackend() {
     if (!m_driverAvailable) {

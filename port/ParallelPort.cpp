@@ -116,7 +116,9 @@ void CParallelPort::Close() {
               static_cast<int>(GetLastError()));
 }
 
-BOOL CParallelPort::IsOpen() const { return m_hPort != INVALID_HANDLE_VALUE; }
+BOOL CParallelPort::IsOpen() const {
+    return m_hPort != INVALID_HANDLE_VALUE;
+}
 
 // On a closed port the register operations touch no address: nothing is claimed there.
 void CParallelPort::WriteControl(int nData) {

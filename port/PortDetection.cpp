@@ -19,10 +19,14 @@ using Mode = CParallelPortSettings::ECPPortMode;
 
 // ECR mode field (bits 7..5) to the mode it stands for.
 constexpr Mode kModeOfField[8] = {
-    CParallelPortSettings::ECPModeSPP,         CParallelPortSettings::ECPModePS2,
-    CParallelPortSettings::ECPModeFastCentronics, CParallelPortSettings::ECPModeECP,
-    CParallelPortSettings::ECPModeEPP,         CParallelPortSettings::ECPModeUndefined,
-    CParallelPortSettings::ECPModeTest,        CParallelPortSettings::ECPModeConfiguration,
+    CParallelPortSettings::ECPModeSPP,
+    CParallelPortSettings::ECPModePS2,
+    CParallelPortSettings::ECPModeFastCentronics,
+    CParallelPortSettings::ECPModeECP,
+    CParallelPortSettings::ECPModeEPP,
+    CParallelPortSettings::ECPModeUndefined,
+    CParallelPortSettings::ECPModeTest,
+    CParallelPortSettings::ECPModeConfiguration,
 };
 
 } // namespace

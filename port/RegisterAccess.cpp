@@ -12,9 +12,13 @@ constexpr int kStatusInversion = 0x80;  // BUSY
 
 } // namespace
 
-int CParallelPort::ReadData(WORD nBaseAddress) { return _inp(nBaseAddress); }
+int CParallelPort::ReadData(WORD nBaseAddress) {
+    return _inp(nBaseAddress);
+}
 
-void CParallelPort::WriteData(WORD nBaseAddress, int nData) { _outp(nBaseAddress, nData); }
+void CParallelPort::WriteData(WORD nBaseAddress, int nData) {
+    _outp(nBaseAddress, nData);
+}
 
 int CParallelPort::ReadControl(WORD nBaseAddress) {
     return _inp(static_cast<WORD>(nBaseAddress + 2)) ^ kControlInversion;
@@ -51,7 +55,9 @@ int CParallelPort::_outp(WORD nAddress, int nData) {
     return nData;
 }
 
-BOOL CParallelPort::RunningWithoutRawIo() { return !platform::CurrentMachine().DirectIoPermitted(); }
+BOOL CParallelPort::RunningWithoutRawIo() {
+    return !platform::CurrentMachine().DirectIoPermitted();
+}
 
 BOOL CParallelPort::InitializeDriver() {
     ASSERT(sm_pDriver == nullptr);
@@ -63,4 +69,6 @@ BOOL CParallelPort::InitializeDriver() {
     return TRUE;
 }
 
-void CParallelPort::DeInitializeDriver() { sm_pDriver.reset(); }
+void CParallelPort::DeInitializeDriver() {
+    sm_pDriver.reset();
+}

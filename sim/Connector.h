@@ -26,9 +26,9 @@ inline constexpr std::uint8_t kAllStatusLines = 0xF8;
 
 // What the port puts on the connector.
 struct ConnectorOutputs {
-    std::uint8_t data = 0;     // D0-D7 as driven by the port
-    bool dataDriven = true;    // false while the data lines are inputs (bidirectional ports)
-    std::uint8_t control = 0;  // STROBE, AUTOFD, INIT, SELECTIN levels (ControlLine bits)
+    std::uint8_t data = 0;    // D0-D7 as driven by the port
+    bool dataDriven = true;   // false while the data lines are inputs (bidirectional ports)
+    std::uint8_t control = 0; // STROBE, AUTOFD, INIT, SELECTIN levels (ControlLine bits)
 };
 
 // A device plugged into the connector. Its calls come from the thread that drives the port.

@@ -46,7 +46,9 @@ RealClock g_realClock;
 std::atomic<Clock*> g_clock{&g_realClock};
 } // namespace
 
-Clock& CurrentClock() { return *g_clock.load(std::memory_order_acquire); }
+Clock& CurrentClock() {
+    return *g_clock.load(std::memory_order_acquire);
+}
 
 void InstallClock(Clock* clock) {
     g_clock.store(clock != nullptr ? clock : &g_realClock, std::memory_order_release);
@@ -58,4 +60,6 @@ DWORD GetTickCount() {
     return static_cast<DWORD>(platform::CurrentClock().NowMicroseconds() / 1000u);
 }
 
-void Sleep(DWORD ms) { platform::CurrentClock().SleepMilliseconds(ms); }
+void Sleep(DWORD ms) {
+    platform::CurrentClock().SleepMilliseconds(ms);
+}

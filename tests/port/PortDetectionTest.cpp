@@ -108,8 +108,8 @@ TEST_F(PortDetectionTest, EcrModeFieldsMapToTheirModes) {
     m_pc.InstallPort(0x378, sim::PortKind::Ecp);
     PortProbe port;
     const Settings::ECPPortMode expected[8] = {
-        Settings::ECPModeSPP, Settings::ECPModePS2,       Settings::ECPModeFastCentronics,
-        Settings::ECPModeECP, Settings::ECPModeEPP,       Settings::ECPModeUndefined,
+        Settings::ECPModeSPP,  Settings::ECPModePS2,          Settings::ECPModeFastCentronics,
+        Settings::ECPModeECP,  Settings::ECPModeEPP,          Settings::ECPModeUndefined,
         Settings::ECPModeTest, Settings::ECPModeConfiguration};
     for (int field = 0; field < 8; ++field) {
         PortProbe::_outp(0x77A, (field << 5) | 0x15);

@@ -32,7 +32,8 @@ TEST_F(RegisterAccessTest, ControlWritesInvertStrobeAutoFeedAndSelectIn) {
         int written;
         std::uint8_t raw;
     };
-    for (const Case& c : {Case{0x00, 0x0B}, Case{0x0F, 0x04}, Case{0x2F, 0x24}, Case{0x10F, 0x04}}) {
+    for (const Case& c :
+         {Case{0x00, 0x0B}, Case{0x0F, 0x04}, Case{0x2F, 0x24}, Case{0x10F, 0x04}}) {
         PortProbe::WriteControlAt(0x378, c.written);
         EXPECT_EQ(m_hardware.ControlRegister(), c.raw) << "written " << c.written;
     }

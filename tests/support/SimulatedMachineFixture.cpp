@@ -9,7 +9,9 @@ SimulatedMachineFixture::SimulatedMachineFixture()
     m_selected.emplace(m_machine);
 }
 
-SimulatedMachineFixture::~SimulatedMachineFixture() { m_selected.reset(); }
+SimulatedMachineFixture::~SimulatedMachineFixture() {
+    m_selected.reset();
+}
 
 void SimulatedMachineFixture::PresentLptDevices(int count) {
     for (int n = 1; n <= sim::SimulatedPc::kMaxLptDevices; ++n)

@@ -1,0 +1,1 @@
+tarvik_add_bench(port_register tarvik_port)

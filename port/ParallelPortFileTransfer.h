@@ -1,0 +1,37 @@
+// One file's name, length and contents sent between two PCs over a nibble cable, on a port
+// that is already open.
+//
+// The stream: a 260-byte name field (the sender's file name without directory, zero
+// padded, always zero terminated), the length as 4 bytes least significant first, then the
+// contents. There is no checksum or end marker; the byte handshake is the only pacing.
+#pragma once
+
+#include "port/ParallelPort.h"
+
+#include <string>
+
+class CParallelPortFileTransfer {
+public:
+    static constexpr DWORD kNameFieldSize = 260;
+    static constexpr DWORD kHeaderSize = kNameFieldSize + 4;
+    static constexpr DWORD kChunkSize = 4096;
+
+    // Puts the port at the idle level and waits for the other side to show its own; throws
+    // CParallelException (1460) when it does not within the port's time-out. An ECP port is
+    // switched to its standard mode first, and left there.
+    explicit CParallelPortFileTransfer(CParallelPort* pPort);
+    ~CParallelPortFileTransfer();
+    CParallelPortFileTransfer(const CParallelPortFileTransfer&) = delete;
+    CParallelPortFileTransfer& operator=(const CParallelPortFileTransfer&) = delete;
+
+    // Both throw CParallelException on any failure.
+    void SendFile(const std::string& sLocalFile);
+    void ReceiveFile(const std::string& sLocalFile);
+
+    // The name field the sender puts in front of a file: the last component of the path
+    // (after the last '/'), cut to 259 bytes, zero padded to 260.
+    static void MakeNameField(const std::string& sPath, BYTE (&field)[kNameFieldSize]);
+
+protected:
+    CParallelPort* m_pPort; // not owned; NULL until the set-up has succeeded
+};

@@ -1,0 +1,108 @@
+#include "platform/File.h"
+#include "platform/ErrorCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+protected:
+    FileTest() {
+        char pattern[] = "/tmp/tarvik-file-XXXXXX";
+        m_dir = mkdtemp(pattern);
+    }
+    ~FileTest() override { fs::remove_all(m_dir); }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    static int CauseOfOpening(const std::string& path, UINT flags) {
+        try {
+            CFile file(path, flags);
+            return CFileException::none;
+        } catch (const CFileException& e) {
+            return e.m_cause;
+        }
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(FileTest, WritesReadsAndMeasures) {
+    {
+        CFile out(Path("a.bin"), CFile::modeCreate | CFile::modeWrite);
+        out.Write("hello world", 11);
+    }
+    CFile in(Path("a.bin"), CFile::modeRead | CFile::shareDenyWrite);
+    EXPECT_EQ(in.GetLength(), 11u);
+    char buffer[32] = {};
+    EXPECT_EQ(in.Read(buffer, 5), 5u);
+    EXPECT_EQ(in.Read(buffer + 5, 100), 6u);
+    EXPECT_STREQ(buffer, "hello world");
+    EXPECT_EQ(in.Read(buffer, 10), 0u);
+}
+
+TEST_F(FileTest, OpenFailuresCarryTheirCauseTextAndLastError) {
+    const std::string missing = Path("missing.rom");
+    EXPECT_EQ(CauseOfOpening(missing, CFile::modeRead), CFileException::fileNotFound);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(CauseOfOpening(m_dir.string(), CFile::modeRead), CFileException::accessDenied);
+    EXPECT_EQ(CauseOfOpening(Path("missing/dir/x"), CFile::modeCreate | CFile::modeWrite),
+              CFileException::fileNotFound);
+    try {
+        CFile file(missing, CFile::modeRead);
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetErrorMessage(), missing + " was not found.");
+    }
+}
+
+TEST_F(FileTest, UnreadableFileIsAccessDenied) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; permission checks cannot be shown";
+    std::ofstream(Path("secret")) << "x";
+    chmod(Path("secret").c_str(), 0);
+    EXPECT_EQ(CauseOfOpening(Path("secret"), CFile::modeRead), CFileException::accessDenied);
+}
+
+TEST_F(FileTest, ExclusiveOpenRefusesASecondExclusiveOpen) {
+    std::ofstream(Path("x.rom")) << "x";
+    CFile first(Path("x.rom"), CFile::modeRead | CFile::shareExclusive);
+    EXPECT_EQ(CauseOfOpening(Path("x.rom"), CFile::modeRead | CFile::shareExclusive),
+              CFileException::sharingViolation);
+}
+
+TEST_F(FileTest, CauseTextsNameTheFile) {
+    struct Case {
+        int cause;
+        const char* text;
+    };
+    for (const Case& c : {Case{CFileException::genericException,
+                               "An unknown error occurred while accessing /x/y.rom."},
+                          Case{CFileException::badPath, "/x/y.rom contains an invalid path."},
+                          Case{CFileException::accessDenied, "Access to /x/y.rom was denied."},
+                          Case{CFileException::badSeek, "Seek failed on /x/y.rom"},
+                          Case{CFileException::diskFull, "Disk full while accessing /x/y.rom."},
+                          Case{CFileException::endOfFile,
+                               "An attempt was made to access /x/y.rom past its end."}}) {
+        CFileException e(c.cause, 0, "/x/y.rom");
+        EXPECT_EQ(e.GetErrorMessage(), c.text);
+        char small[8];
+        EXPECT_TRUE(e.GetErrorMessage(small, sizeof small));
+        EXPECT_EQ(std::string(small), std::string(c.text).substr(0, 7));
+    }
+}
+
+TEST_F(FileTest, RemoveDeletesAndReportsAMissingFile) {
+    std::ofstream(Path("gone")) << "x";
+    CFile::Remove(Path("gone"));
+    EXPECT_FALSE(fs::exists(Path("gone")));
+    EXPECT_THROW(CFile::Remove(Path("gone")), CFileException);
+}
+
+} // namespace
