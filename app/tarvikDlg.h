@@ -68,6 +68,15 @@ protected:
     int WriteFlash();
     void WriteLockBit1();
     void WriteLockBit2();
+    // The steps of Auto; each returns FALSE when its run did not get through.
+    BOOL EraseChip();
+    BOOL ProgramChip();
+    // Reset and Programming Enable; FALSE, after telling the user and releasing the chip,
+    // when no device answers.
+    BOOL BeginProgrammingRun();
+    void WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk);
+    // The state of an automatic radio button or check box of the template.
+    BOOL IsDlgButtonChecked(int nIDButton) const;
 
     // Hex loader.
     void OnButtonOpenHexFile();
