@@ -15,8 +15,9 @@
 //
 // Reading a value as an integer, as Windows does: blanks around the value are ignored, then
 // an optional '+' or '-', then the decimal digits up to the first other character ("7x" is
-// 7, "0x10" is 0, "x" and an empty value are 0). Digits beyond 32 bits wrap around modulo
-// 2^32. A negative value comes back as its 32-bit two's complement.
+// 7, "0x10" is 0, "x" is 0). Digits beyond 32 bits wrap around modulo 2^32, and a negative
+// value comes back as its 32-bit two's complement. An empty value cannot be read as a number
+// and counts as absent (the default).
 //
 // Nothing here ever fails loudly. A file that is missing, unreadable, not a regular file,
 // larger than kMaxProfileBytes or binary (it holds NUL bytes) has no keys: every read gives

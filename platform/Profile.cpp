@@ -1,0 +1,370 @@
+#include "platform/Profile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+enum class LoadStatus { Loaded, Missing, Unreadable };
+
+struct Line {
+    std::string text; // without its line end
+    std::string eol;  // "\r\n", "\n" or "" (last line without a line end)
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Reads a whole regular file of bounded size. Opening without blocking keeps a FIFO or a
+// device named like the profile from hanging the program.
+LoadStatus ReadWholeFile(const std::string& path, std::string& content, mode_t* mode = nullptr) {
+    content.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes) {
+        ::close(fd);
+        return LoadStatus::Unreadable;
+    }
+    if (mode != nullptr)
+        *mode = st.st_mode & 07777;
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return LoadStatus::Unreadable;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > kMaxProfileBytes) { // the file grew while we read it
+            ::close(fd);
+            return LoadStatus::Unreadable;
+        }
+    }
+    ::close(fd);
+    if (content.find('\0') != std::string::npos)
+        return LoadStatus::Unreadable; // binary: not a profile
+    return LoadStatus::Loaded;
+}
+
+std::vector<Line> SplitLines(const std::string& content) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back({content.substr(start), ""});
+            break;
+        }
+        Line line;
+        if (end > start && content[end - 1] == '\r') {
+            line.text = content.substr(start, end - 1 - start);
+            line.eol = "\r\n";
+        } else {
+            line.text = content.substr(start, end - start);
+            line.eol = "\n";
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string_view WithoutBom(std::string_view text, bool first) {
+    if (first && text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    return text;
+}
+
+// The section name of a header line "[name]"; nothing for other lines.
+std::optional<std::string_view> SectionName(std::string_view text) {
+    text = Trim(text);
+    if (text.empty() || text.front() != '[')
+        return std::nullopt;
+    std::size_t close = text.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return Trim(text.substr(1, close - 1));
+}
+
+bool IsComment(std::string_view text) {
+    text = Trim(text);
+    return !text.empty() && text.front() == ';';
+}
+
+// The key of a "key=value" line; nothing for other lines.
+std::optional<std::string_view> KeyName(std::string_view text) {
+    if (IsComment(text))
+        return std::nullopt;
+    std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return Trim(text.substr(0, eq));
+}
+
+struct Location {
+    std::optional<std::size_t> sectionLine; // the header of the first matching section
+    std::optional<std::size_t> keyLine;     // the first matching key in it
+    std::size_t insertAfter = 0;            // last key or header line of the section
+};
+
+Location Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    Location where;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view text = WithoutBom(lines[i].text, i == 0);
+        if (auto name = SectionName(text)) {
+            if (inSection)
+                break; // only the first matching section counts
+            if (EqualNoCase(*name, Trim(section))) {
+                inSection = true;
+                where.sectionLine = i;
+                where.insertAfter = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto name = KeyName(text)) {
+            where.insertAfter = i;
+            if (!where.keyLine && EqualNoCase(*name, Trim(key)))
+                where.keyLine = i;
+        }
+    }
+    return where;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool MakeDirectories(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (dir.empty() || dir == "/" || dir == ".")
+        return false;
+    if (!MakeDirectories(DirectoryOf(dir)))
+        return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Replaces the file at path with content: written beside it, then renamed over it, so that
+// a reader (or a crash) sees either the old file or the new one, never half of either.
+bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode) {
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) { // write through a symlink
+        target = resolved;
+        std::free(resolved);
+    }
+    std::string dir = DirectoryOf(target);
+    std::string name = target.substr(target.rfind('/') + 1);
+    std::string temp = dir + "/." + name + ".XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(pattern.data(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(pattern.data());
+    return ok;
+}
+
+mode_t NewFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+std::string ExecutableBaseName() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string path = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "tarvik";
+    std::string name = path.substr(path.rfind('/') + 1);
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name.empty() ? "tarvik" : name;
+}
+
+std::string ProfileDirectory() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home != nullptr && home[0] != '\0' ? home : "";
+    if (homeDir.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
+            homeDir = pw->pw_dir;
+    }
+    if (homeDir.empty())
+        homeDir = "/tmp";
+    return homeDir + "/.config";
+}
+
+std::string ProfilePath() {
+    return ProfileDirectory() + "/" + ExecutableBaseName() + ".INI";
+}
+
+std::optional<std::string> ReadProfileString(const std::string& path, const std::string& section,
+                                             const std::string& key) {
+    std::string content;
+    if (ReadWholeFile(path, content) != LoadStatus::Loaded)
+        return std::nullopt;
+    std::vector<Line> lines = SplitLines(content);
+    Location where = Find(lines, section, key);
+    if (!where.keyLine)
+        return std::nullopt;
+    const std::string& text = lines[*where.keyLine].text;
+    return std::string(Trim(std::string_view(text).substr(text.find('=') + 1)));
+}
+
+BOOL WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    std::string content;
+    mode_t mode = NewFileMode();
+    LoadStatus status = ReadWholeFile(path, content, &mode);
+    if (status == LoadStatus::Unreadable)
+        return FALSE;
+    if (status == LoadStatus::Missing && !MakeDirectories(DirectoryOf(path)))
+        return FALSE;
+
+    std::vector<Line> lines = SplitLines(content);
+    std::string eol = !lines.empty() && lines.front().eol == "\r\n" ? "\r\n" : "\n";
+    Location where = Find(lines, section, key);
+    if (where.keyLine) {
+        Line& line = lines[*where.keyLine];
+        std::string updated = line.text.substr(0, line.text.find('=') + 1) + value;
+        if (updated == line.text)
+            return TRUE; // already stored
+        line.text = std::move(updated);
+    } else {
+        if (!lines.empty() && lines.back().eol.empty())
+            lines.back().eol = eol;
+        Line entry{key + "=" + value, eol};
+        if (where.sectionLine) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where.insertAfter + 1), entry);
+        } else {
+            lines.push_back({"[" + section + "]", eol});
+            lines.push_back(entry);
+        }
+    }
+    std::string out;
+    out.reserve(content.size() + key.size() + value.size() + section.size() + 8);
+    for (const Line& line : lines)
+        out += line.text + line.eol;
+    return ReplaceFile(path, out, mode) ? TRUE : FALSE;
+}
+
+UINT ProfileTextToInt(const std::string& text) {
+    std::string_view s = Trim(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    UINT value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10u + static_cast<UINT>(c - '0');
+    }
+    return negative ? 0u - value : value;
+}
+
+UINT GetPrivateProfileInt(const std::string& path, const std::string& section,
+                          const std::string& key, int nDefault) {
+    std::optional<std::string> text = ReadProfileString(path, section, key);
+    if (!text || text->empty())
+        return static_cast<UINT>(nDefault);
+    return ProfileTextToInt(*text);
+}
+
+BOOL WritePrivateProfileInt(const std::string& path, const std::string& section,
+                            const std::string& key, int nValue) {
+    return WriteProfileString(path, section, key, std::to_string(nValue));
+}
+
+} // namespace platform
+
+UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault) {
+    if (lpszSection == nullptr || lpszEntry == nullptr)
+        return static_cast<UINT>(nDefault);
+    return platform::GetPrivateProfileInt(platform::ProfilePath(), lpszSection, lpszEntry,
+                                          nDefault);
+}
+
+BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue) {
+    if (lpszSection == nullptr || lpszEntry == nullptr)
+        return FALSE;
+    return platform::WritePrivateProfileInt(platform::ProfilePath(), lpszSection, lpszEntry,
+                                            nValue);
+}
