@@ -1,0 +1,97 @@
+// The Intel HEX loader on any bytes. Properties checked on every input:
+// - nothing is read outside the text (the rest of the text area is poisoned for ASan);
+// - nothing is written outside the image, and the last address stays at most 8191;
+// - a load that fails leaves image and last address exactly as they were, and a load that
+//   succeeds shows no box;
+// - every refusal is one box with one of the loader's own messages.
+// Texts longer than the text area go through the real file path of "Open Hex File".
+#include "fuzz/FuzzScene.h"
+
+#include "app/tarvikDlg.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class FuzzDialog : public CTarvikDlg {
+public:
+    using CTarvikDlg::DecodeIntelHex;
+    using CTarvikDlg::m_FileBuffer;
+    using CTarvikDlg::m_FlashImage;
+    using CTarvikDlg::m_nFileLength;
+    using CTarvikDlg::m_nLastAddress;
+    using CTarvikDlg::OnButtonOpenHexFile;
+};
+
+const std::set<std::string> kLoaderMessages = {
+    "File not intel hex format\n",
+    "Check sum error",
+    "File too large for the hex buffer (at most 24576 bytes)\n",
+    "Data record outside the flash memory (above address 1FFF)\n",
+};
+
+fuzzing::Scene* g_scene = nullptr;
+FuzzDialog* g_dialog = nullptr;
+std::string g_largeFile;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_scene = new fuzzing::Scene;
+    g_dialog = new FuzzDialog;
+    char pattern[] = "/tmp/tarvik-fuzz-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd >= 0)
+        close(fd);
+    g_largeFile = pattern;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzDialog& dialog = *g_dialog;
+    // A different image before each input, so that "unchanged" means something.
+    for (std::size_t i = 0; i < dialog.m_FlashImage.size(); ++i)
+        dialog.m_FlashImage[i] = static_cast<BYTE>(i * 7 + size);
+    dialog.m_nLastAddress = static_cast<DWORD>(size % 8192);
+    const auto imageBefore = dialog.m_FlashImage;
+    const DWORD lastBefore = dialog.m_nLastAddress;
+    g_scene->Boxes().Clear();
+
+    int decoded = 0;
+    if (size <= dialog.m_FileBuffer.size()) {
+        std::memcpy(dialog.m_FileBuffer.data(), data, size);
+        dialog.m_nFileLength = static_cast<DWORD>(size);
+        BYTE* rest = dialog.m_FileBuffer.data() + size;
+        const std::size_t restSize = dialog.m_FileBuffer.size() - size;
+        ASAN_POISON_MEMORY_REGION(rest, restSize);
+        decoded = dialog.DecodeIntelHex();
+        ASAN_UNPOISON_MEMORY_REGION(rest, restSize);
+    } else {
+        std::ofstream(g_largeFile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        g_scene->Files().Choose(g_largeFile);
+        dialog.OnButtonOpenHexFile();
+        decoded = 0;
+    }
+
+    if (dialog.m_nLastAddress > 8191)
+        fuzzing::Fail("last address beyond the flash");
+    const auto& boxes = g_scene->Boxes().Boxes();
+    if (decoded) {
+        if (!boxes.empty())
+            fuzzing::Fail("a successful load showed a box");
+    } else {
+        if (dialog.m_FlashImage != imageBefore || dialog.m_nLastAddress != lastBefore)
+            fuzzing::Fail("a failed load changed the image");
+        if (boxes.size() != 1 || kLoaderMessages.count(boxes[0].text) == 0 || boxes[0].type != 0)
+            fuzzing::Fail("a refusal that is not one of the loader's messages");
+    }
+    return 0;
+}
