@@ -1,0 +1,233 @@
+#include "sim/At90s8535.h"
+
+#include "platform/clock/Clock.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint8_t kEnable1 = 0xAC;
+constexpr std::uint8_t kEnable2 = 0x53;
+constexpr std::uint8_t kReadFlashLow = 0x20;
+constexpr std::uint8_t kReadFlashHigh = 0x28;
+constexpr std::uint8_t kWriteFlashLow = 0x40;
+constexpr std::uint8_t kWriteFlashHigh = 0x48;
+constexpr std::uint8_t kReadEeprom = 0xA0;
+constexpr std::uint8_t kWriteEeprom = 0xC0;
+constexpr std::uint8_t kReadLockAndFuses = 0x58;
+constexpr std::uint8_t kReadSignature = 0x30;
+
+constexpr unsigned kFrameBits = 32;
+
+std::size_t FlashByte(std::uint8_t op, std::uint8_t high, std::uint8_t low) {
+    const std::size_t word = (static_cast<std::size_t>(high & 0x0F) << 8) | low;
+    return 2 * word + ((op & 0x08) != 0 ? 1 : 0);
+}
+
+std::size_t EepromAddress(std::uint8_t high, std::uint8_t low) {
+    return (static_cast<std::size_t>(high & 0x01) << 8) | low;
+}
+
+} // namespace
+
+std::uint64_t At90s8535::Now() {
+    return platform::CurrentClock().NowMicroseconds();
+}
+
+void At90s8535::SetPins(bool sck, bool reset, bool mosi) {
+    if (!m_powered) {
+        m_powered = true;
+        m_sck = sck;
+        m_reset = reset;
+        m_mosi = mosi;
+        if (!reset)
+            ResetFell(sck); // power-up in reset: a proper reset only with SCK low
+        return;
+    }
+    if (reset != m_reset) {
+        m_reset = reset;
+        if (reset)
+            LeaveReset();
+        else
+            ResetFell(m_sck);
+    }
+    m_mosi = mosi;
+    if (sck != m_sck) {
+        m_sck = sck;
+        // The programming logic ignores SCK until it has had its time after the reset.
+        if (m_listening && Now() >= m_readyAt) {
+            if (sck)
+                RisingEdge();
+            else
+                FallingEdge();
+        }
+    }
+}
+
+void At90s8535::PowerOff() {
+    LeaveReset();
+    m_powered = false;
+}
+
+// A reset only starts the serial interface cleanly while SCK is low; with SCK high the
+// chip's framing is undefined, and it does not listen until a proper reset.
+void At90s8535::ResetFell(bool sckWasHigh) {
+    m_programming = false;
+    m_misoDriven = false;
+    m_outDrive = false;
+    m_outBits = 8;
+    m_shift = 0;
+    m_frame = {};
+    m_frameEchoes = false;
+    m_missNextEdge = false;
+    m_listening = !sckWasHigh;
+    if (!m_listening)
+        return;
+    m_readyAt = Now() + kResetToEnableMicroseconds;
+    if (m_outOfSyncEnables == 0)
+        m_bit = 0;
+    else if (m_outOfSyncEnables < kFrameBits)
+        m_bit = kFrameBits - m_outOfSyncEnables;
+    else
+        m_bit = 1;
+}
+
+void At90s8535::LeaveReset() {
+    m_listening = false;
+    m_programming = false;
+    m_misoDriven = false; // MISO is an ordinary port pin of the running program again
+}
+
+void At90s8535::RisingEdge() {
+    if (m_missNextEdge) {
+        m_missNextEdge = false;
+        return;
+    }
+    m_shift = static_cast<std::uint8_t>((m_shift << 1) | (m_mosi ? 1 : 0));
+    ++m_bit;
+    if (m_bit % 8 == 0)
+        ByteReceived(m_bit / 8 - 1, m_shift);
+    if (m_bit == kFrameBits)
+        m_bit = 0;
+}
+
+// MISO takes the next bit of the outgoing byte after each falling edge, so the programmer
+// finds it there before the next rising edge.
+void At90s8535::FallingEdge() {
+    if (m_outBits >= 8)
+        return;
+    if (m_outBits == 0)
+        m_misoDriven = m_outDrive;
+    m_misoLevel = ((m_out >> (7 - m_outBits)) & 0x01) != 0;
+    ++m_outBits;
+}
+
+void At90s8535::LoadOutput(std::uint8_t byte, bool drive) {
+    m_out = byte;
+    m_outBits = 0;
+    m_outDrive = drive;
+}
+
+void At90s8535::ByteReceived(unsigned index, std::uint8_t byte) {
+    m_frame[index] = byte;
+    switch (index) {
+    case 0:
+        m_frameEchoes = m_programming || byte == kEnable1;
+        LoadOutput(byte, m_frameEchoes);
+        break;
+    case 1:
+        LoadOutput(byte, m_frameEchoes);
+        break;
+    case 2:
+        // The address is complete: a read's answer replaces the echo in the fourth byte.
+        LoadOutput(m_programming ? ReadAnswer() : byte, m_frameEchoes);
+        break;
+    default:
+        FrameReceived();
+        break;
+    }
+}
+
+void At90s8535::FrameReceived() {
+    ++m_counters.framesReceived;
+    if (m_programming) {
+        ++m_counters.instructions;
+        Execute();
+    } else if (m_frame[0] == kEnable1 && m_frame[1] == kEnable2) {
+        m_programming = true;
+        ++m_counters.instructions;
+        ++m_counters.programmingEnables;
+    } else if (m_outOfSyncEnables >= kFrameBits) {
+        m_missNextEdge = true;
+    }
+    LoadOutput(m_frame[3], m_programming);
+}
+
+// The answer of a read instruction; any other instruction keeps echoing. In lock mode 3
+// the memories stay hidden and the chip goes on echoing the byte it received.
+std::uint8_t At90s8535::ReadAnswer() const {
+    const std::uint8_t op = m_frame[0];
+    const std::uint8_t high = m_frame[1];
+    const std::uint8_t low = m_frame[2];
+    const bool hidden = m_memory.ReadingLocked();
+    switch (op) {
+    case kReadFlashLow:
+    case kReadFlashHigh:
+        return hidden ? low : m_memory.ReadFlash(FlashByte(op, high, low), Now());
+    case kReadEeprom:
+        return hidden ? low : m_memory.ReadEeprom(EepromAddress(high, low), Now());
+    case kReadSignature:
+        if (hidden)
+            return low;
+        return (low & 0x03) < kSignature.size() ? kSignature[low & 0x03] : 0xFF;
+    case kReadLockAndFuses: {
+        // Bit 7 LB1, bit 6 LB2, bit 5 SPIEN, bit 0 FSTRT; 0 = programmed. SPIEN is
+        // programmed, or the chip would not talk; the unused bits read 1.
+        const ChipContents& c = m_memory.Contents();
+        unsigned value = 0xDF;
+        if (c.lockBit1Programmed)
+            value &= ~0x80u;
+        if (c.lockBit2Programmed)
+            value &= ~0x40u;
+        if (c.fstrtProgrammed)
+            value &= ~0x01u;
+        return static_cast<std::uint8_t>(value);
+    }
+    default:
+        return low;
+    }
+}
+
+void At90s8535::Execute() {
+    const std::uint8_t op = m_frame[0];
+    const std::uint8_t second = m_frame[1];
+    const std::uint64_t now = Now();
+    switch (op) {
+    case kEnable1:
+        if ((second & 0xE0) == 0x80) // Chip Erase: 100x xxxx
+            m_memory.ChipErase(now);
+        else if ((second & 0xE0) == 0xE0) // Write Lock Bits: 111x x21x, 0 programs
+            Count(m_memory.WriteLockBits((second & 0x02) == 0, (second & 0x04) == 0, now));
+        else if ((second & 0xFE) == 0xBE) // Write FSTRT Fuse: 1011 111F, 0 programs
+            Count(m_memory.WriteFstrt((second & 0x01) == 0, now));
+        break; // Programming Enable again, or nothing the chip knows
+    case kWriteFlashLow:
+    case kWriteFlashHigh:
+        Count(m_memory.WriteFlash(FlashByte(op, second, m_frame[2]), m_frame[3], now));
+        break;
+    case kWriteEeprom:
+        Count(m_memory.WriteEeprom(EepromAddress(second, m_frame[2]), m_frame[3], now));
+        break;
+    default:
+        break; // reads answered already; unknown instructions do nothing
+    }
+}
+
+void At90s8535::Count(WriteResult result) {
+    if (result == WriteResult::LostWhileBusy)
+        ++m_counters.writesLost;
+    else if (result == WriteResult::RefusedByLock)
+        ++m_counters.writesRefused;
+}
+
+} // namespace sim

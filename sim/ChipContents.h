@@ -1,0 +1,37 @@
+// What an AT90S8535 keeps when its power is off: the flash, the EEPROM, the lock bits and
+// the FSTRT fuse. Bits hold the chip's own polarity: an erased byte reads 0xFF, and a
+// fuse or lock bit is "programmed" when the chip reads it as 0.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace sim {
+
+inline constexpr std::size_t kFlashBytes = 8192; // 4096 words: word w at 2w (low), 2w + 1 (high)
+inline constexpr std::size_t kFlashWords = kFlashBytes / 2;
+inline constexpr std::size_t kEepromBytes = 512;
+
+struct ChipContents {
+    std::array<std::uint8_t, kFlashBytes> flash;
+    std::array<std::uint8_t, kEepromBytes> eeprom;
+    bool lockBit1Programmed = false; // lock mode 2: no further programming
+    bool lockBit2Programmed = false; // with LB1, lock mode 3: no reading either
+    bool fstrtProgrammed = false;    // short start-up time fuse
+
+    ChipContents() { Erase(); }
+
+    // What Chip Erase leaves: memories at 0xFF and the lock bits unprogrammed (the fuse
+    // keeps its value, as on the chip).
+    void Erase() {
+        flash.fill(0xFF);
+        eeprom.fill(0xFF);
+        lockBit1Programmed = false;
+        lockBit2Programmed = false;
+    }
+
+    bool operator==(const ChipContents&) const = default;
+};
+
+} // namespace sim

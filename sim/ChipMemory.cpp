@@ -1,0 +1,111 @@
+#include "sim/ChipMemory.h"
+
+namespace sim {
+
+void ChipMemory::SetContents(const ChipContents& contents) {
+    m_contents = contents;
+    m_running = Operation::Nothing;
+    m_busyUntil = 0;
+}
+
+void ChipMemory::SetStuckBits(std::size_t flashByte, std::uint8_t mask) {
+    if (flashByte < kFlashBytes)
+        m_stuck[flashByte] = mask;
+}
+
+void ChipMemory::SetStuckBitsEverywhere(std::uint8_t mask) {
+    m_stuck.fill(mask);
+}
+
+bool ChipMemory::ProgrammingLocked() const {
+    return m_contents.lockBit1Programmed || m_contents.lockBit2Programmed;
+}
+
+bool ChipMemory::ReadingLocked() const {
+    return m_contents.lockBit1Programmed && m_contents.lockBit2Programmed;
+}
+
+bool ChipMemory::CellBusy(Operation kind, std::size_t address, std::uint64_t now) const {
+    if (!Busy(now))
+        return false;
+    return m_running == Operation::Erase || (m_running == kind && m_busyAddress == address);
+}
+
+// While a cell is being written it reads 0xFF, the polling value: the programmer sees the
+// written value only once the write is over.
+std::uint8_t ChipMemory::ReadFlash(std::size_t byteAddress, std::uint64_t now) const {
+    byteAddress %= kFlashBytes;
+    if (CellBusy(Operation::FlashCell, byteAddress, now))
+        return 0xFF;
+    return m_contents.flash[byteAddress];
+}
+
+std::uint8_t ChipMemory::ReadEeprom(std::size_t address, std::uint64_t now) const {
+    address %= kEepromBytes;
+    if (CellBusy(Operation::EepromCell, address, now))
+        return 0xFF;
+    return m_contents.eeprom[address];
+}
+
+WriteResult ChipMemory::Refusal(std::uint64_t now) const {
+    if (Busy(now))
+        return WriteResult::LostWhileBusy;
+    if (ProgrammingLocked())
+        return WriteResult::RefusedByLock;
+    return WriteResult::Started;
+}
+
+void ChipMemory::Start(Operation what, std::size_t address, std::uint64_t duration,
+                       std::uint64_t now) {
+    m_running = what;
+    m_busyAddress = address;
+    m_busyUntil = now + duration;
+}
+
+WriteResult ChipMemory::WriteFlash(std::size_t byteAddress, std::uint8_t data, std::uint64_t now) {
+    byteAddress %= kFlashBytes;
+    const WriteResult result = Refusal(now);
+    if (result != WriteResult::Started)
+        return result;
+    std::uint8_t& cell = m_contents.flash[byteAddress];
+    cell = static_cast<std::uint8_t>(cell & (data | m_stuck[byteAddress]));
+    Start(Operation::FlashCell, byteAddress, m_timings.flashWrite, now);
+    return result;
+}
+
+WriteResult ChipMemory::WriteEeprom(std::size_t address, std::uint8_t data, std::uint64_t now) {
+    address %= kEepromBytes;
+    const WriteResult result = Refusal(now);
+    if (result != WriteResult::Started)
+        return result;
+    m_contents.eeprom[address] = data;
+    Start(Operation::EepromCell, address, m_timings.eepromWrite, now);
+    return result;
+}
+
+WriteResult ChipMemory::WriteLockBits(bool programLockBit1, bool programLockBit2,
+                                      std::uint64_t now) {
+    // Locking further is allowed in every lock mode; only a running write stops it.
+    if (Busy(now))
+        return WriteResult::LostWhileBusy;
+    m_contents.lockBit1Programmed = m_contents.lockBit1Programmed || programLockBit1;
+    m_contents.lockBit2Programmed = m_contents.lockBit2Programmed || programLockBit2;
+    Start(Operation::Fuses, 0, m_timings.fuseWrite, now);
+    return WriteResult::Started;
+}
+
+WriteResult ChipMemory::WriteFstrt(bool programmed, std::uint64_t now) {
+    const WriteResult result = Refusal(now);
+    if (result != WriteResult::Started)
+        return result;
+    m_contents.fstrtProgrammed = programmed;
+    Start(Operation::Fuses, 0, m_timings.fuseWrite, now);
+    return result;
+}
+
+void ChipMemory::ChipErase(std::uint64_t now) {
+    m_contents.Erase();
+    Start(Operation::Erase, 0, m_timings.erase, now);
+}
+
+} // namespace sim

@@ -1,0 +1,78 @@
+// The AT90S8535's nonvolatile memories behind its serial programming interface: flash,
+// EEPROM, lock bits and fuse, with the self-timed writes of the real array.
+//
+// A write starts at once and keeps the memory busy for its write time: meanwhile the cell
+// being written reads 0xFF and any other write is lost. The cell holds its new value as
+// soon as the write starts; only the reading is hidden, which is all that shows from the
+// outside, and a write that has started always completes (it is self-timed).
+#pragma once
+
+#include "sim/ChipContents.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sim {
+
+// Write times of the array, in microseconds.
+struct ChipTimings {
+    std::uint64_t flashWrite = 4'000;  // t_WD_FLASH
+    std::uint64_t eepromWrite = 4'000; // t_WD_EEPROM
+    std::uint64_t erase = 18'000;      // t_WD_ERASE
+    std::uint64_t fuseWrite = 4'000;   // lock bits and the FSTRT fuse
+};
+
+enum class WriteResult {
+    Started,
+    LostWhileBusy, // an earlier write or the erase was still running
+    RefusedByLock, // a lock bit forbids programming
+};
+
+class ChipMemory {
+public:
+    const ChipContents& Contents() const { return m_contents; }
+    // Replaces everything the chip keeps (a chip taken from a drawer: nothing is running).
+    void SetContents(const ChipContents& contents);
+
+    const ChipTimings& Timings() const { return m_timings; }
+    void SetTimings(const ChipTimings& timings) { m_timings = timings; }
+
+    // Flash bits that stay 1 whatever is written (worn or faulty cells).
+    void SetStuckBits(std::size_t flashByte, std::uint8_t mask);
+    void SetStuckBitsEverywhere(std::uint8_t mask);
+    std::uint8_t StuckBits(std::size_t flashByte) const { return m_stuck[flashByte % kFlashBytes]; }
+
+    // Lock mode 2 or 3 (any lock bit programmed): flash, EEPROM and fuse writes are refused.
+    bool ProgrammingLocked() const;
+    // Lock mode 3 (both lock bits programmed): memories and signature cannot be read.
+    bool ReadingLocked() const;
+    bool Busy(std::uint64_t now) const { return now < m_busyUntil; }
+
+    std::uint8_t ReadFlash(std::size_t byteAddress, std::uint64_t now) const;
+    std::uint8_t ReadEeprom(std::size_t address, std::uint64_t now) const;
+
+    // Flash bits can only be cleared by a write: the cell becomes old AND data.
+    WriteResult WriteFlash(std::size_t byteAddress, std::uint8_t data, std::uint64_t now);
+    // An EEPROM write erases its byte first, so the cell becomes data.
+    WriteResult WriteEeprom(std::size_t address, std::uint8_t data, std::uint64_t now);
+    // Lock bits can only be programmed; only Chip Erase clears them.
+    WriteResult WriteLockBits(bool programLockBit1, bool programLockBit2, std::uint64_t now);
+    WriteResult WriteFstrt(bool programmed, std::uint64_t now);
+    // Always accepted, also while locked or busy; it is the way out of the lock modes.
+    void ChipErase(std::uint64_t now);
+
+private:
+    enum class Operation { Nothing, FlashCell, EepromCell, Erase, Fuses };
+    WriteResult Refusal(std::uint64_t now) const;
+    void Start(Operation what, std::size_t address, std::uint64_t duration, std::uint64_t now);
+    bool CellBusy(Operation kind, std::size_t address, std::uint64_t now) const;
+
+    ChipContents m_contents;
+    ChipTimings m_timings;
+    std::array<std::uint8_t, kFlashBytes> m_stuck{};
+    Operation m_running = Operation::Nothing;
+    std::size_t m_busyAddress = 0;
+    std::uint64_t m_busyUntil = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,86 @@
+// The adapter's wiring between the port's connector and the chip, and its line faults.
+#include "ChipFixture.h"
+
+namespace {
+
+using testing_support::ChipFixture;
+using testing_support::Frame;
+using MisoFault = sim::ProgrammingAdapter::MisoFault;
+
+constexpr std::uint16_t kData = 0x378;
+constexpr std::uint16_t kStatus = 0x379;
+constexpr std::uint16_t kControl = 0x37A;
+
+using AdapterTest = ChipFixture;
+
+TEST_F(AdapterTest, ChipLinesFollowTheRawRegistersWithTheStrobeInversion) {
+    struct Case {
+        std::uint8_t data;
+        std::uint8_t control;
+        bool sck, reset, mosi;
+    };
+    for (const Case& c :
+         {Case{0x00, 0x01, false, false, false}, Case{0x01, 0x01, true, false, false},
+          Case{0x02, 0x00, false, true, true}, Case{0xFC, 0x0E, false, false, true},
+          Case{0x03, 0xFF, true, true, false}}) {
+        SCOPED_TRACE(int{c.data});
+        m_pc.Io().Write(kData, c.data);
+        m_pc.Io().Write(kControl, c.control);
+        EXPECT_EQ(m_adapter.Sck(), c.sck);
+        EXPECT_EQ(m_adapter.Reset(), c.reset);
+        EXPECT_EQ(m_adapter.Mosi(), c.mosi);
+    }
+}
+
+TEST_F(AdapterTest, MisoDrivesAckAndTheOtherStatusLinesReadHigh) {
+    // Nothing drives MISO before programming: ACK high, BUSY high (raw bit 7 clear).
+    EXPECT_EQ(m_pc.Io().Read(kStatus), 0x7F);
+    EnterProgramming();
+    // The echo of the enable's last byte (0x00) is on MISO now.
+    EXPECT_FALSE(Chip().Miso());
+    EXPECT_EQ(m_pc.Io().Read(kStatus), 0x3F);
+}
+
+TEST_F(AdapterTest, EmptySocketReadsAllOnesAndTheChipSeesNothing) {
+    m_adapter.SetChipPresent(false);
+    m_host.ResetForProgramming();
+    EXPECT_EQ(m_host.Transfer({0xAC, 0x53, 0x00, 0x00}), (Frame{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Chip().Counters().framesReceived, 0u);
+    EXPECT_FALSE(Chip().InProgrammingMode());
+
+    m_adapter.SetChipPresent(true); // powers up with RESET and SCK low
+    Sleep(21);
+    EXPECT_TRUE(m_host.Enable());
+}
+
+TEST_F(AdapterTest, StuckMisoHidesTheChipsAnswers) {
+    struct Case {
+        MisoFault fault;
+        std::uint8_t reads;
+    };
+    for (const Case& c : {Case{MisoFault::StuckLow, 0x00}, Case{MisoFault::StuckHigh, 0xFF}}) {
+        m_adapter.SetMisoFault(c.fault);
+        m_host.ResetForProgramming();
+        EXPECT_EQ(m_host.Transfer({0xAC, 0x53, 0x00, 0x00}),
+                  (Frame{c.reads, c.reads, c.reads, c.reads}));
+        EXPECT_TRUE(Chip().InProgrammingMode()); // the chip itself heard the enable
+        EXPECT_EQ(m_host.ReadSignature(0), c.reads);
+        m_host.SetReset(true);
+    }
+}
+
+class Ps2AdapterTest : public ChipFixture {
+protected:
+    Ps2AdapterTest() : ChipFixture(sim::PortKind::Ps2) {}
+};
+
+TEST_F(Ps2AdapterTest, DataLinesTurnedToInputsFloatHighAndReleaseTheChip) {
+    EnterProgramming();
+    m_pc.Io().Write(kControl, static_cast<std::uint8_t>(m_pc.Io().Read(kControl) | 0x20));
+    EXPECT_TRUE(m_adapter.Sck());
+    EXPECT_TRUE(m_adapter.Reset());
+    EXPECT_FALSE(Chip().InProgrammingMode());
+    EXPECT_EQ(m_pc.Io().Read(kData), 0xFF);
+}
+
+} // namespace
