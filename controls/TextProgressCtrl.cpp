@@ -231,6 +231,7 @@ LRESULT CTextProgressCtrl::OnSetText(WPARAM, LPARAM lParam) {
         (pszText == nullptr && !m_strCaption.empty())) {
         m_strCaption = pszText != nullptr ? pszText : "";
         Invalidate();
+        emit CaptionChanged(QString::fromStdString(m_strCaption));
     }
     return TRUE;
 }

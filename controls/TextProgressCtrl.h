@@ -65,6 +65,10 @@ public:
     // Paint events handled since construction, those that drew nothing included.
     int PaintCount() const;
 
+signals:
+    // The caption changed (the new one, empty when the percentage shows again).
+    void CaptionChanged(const QString& strCaption);
+
 protected:
     LRESULT OnEraseBkgnd(WPARAM wParam, LPARAM lParam);
     void OnPaint(const QRegion& rgnUpdate);

@@ -13,6 +13,11 @@ void ChipMemory::SetStuckBits(std::size_t flashByte, std::uint8_t mask) {
         m_stuck[flashByte] = mask;
 }
 
+void ChipMemory::SetUnerasableBits(std::size_t flashByte, std::uint8_t mask) {
+    if (flashByte < kFlashBytes)
+        m_unerasable[flashByte] = mask;
+}
+
 void ChipMemory::SetStuckBitsEverywhere(std::uint8_t mask) {
     m_stuck.fill(mask);
 }
@@ -105,6 +110,8 @@ WriteResult ChipMemory::WriteFstrt(bool programmed, std::uint64_t now) {
 
 void ChipMemory::ChipErase(std::uint64_t now) {
     m_contents.Erase();
+    for (std::size_t b = 0; b < kFlashBytes; ++b)
+        m_contents.flash[b] = static_cast<std::uint8_t>(m_contents.flash[b] & ~m_unerasable[b]);
     Start(Operation::Erase, 0, m_timings.erase, now);
 }
 

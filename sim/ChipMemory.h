@@ -41,6 +41,8 @@ public:
     void SetStuckBits(std::size_t flashByte, std::uint8_t mask);
     void SetStuckBitsEverywhere(std::uint8_t mask);
     std::uint8_t StuckBits(std::size_t flashByte) const { return m_stuck[flashByte % kFlashBytes]; }
+    // Flash bits that stay 0 through a chip erase (a cell that no longer erases).
+    void SetUnerasableBits(std::size_t flashByte, std::uint8_t mask);
 
     // Lock mode 2 or 3 (any lock bit programmed): flash, EEPROM and fuse writes are refused.
     bool ProgrammingLocked() const;
@@ -70,6 +72,7 @@ private:
     ChipContents m_contents;
     ChipTimings m_timings;
     std::array<std::uint8_t, kFlashBytes> m_stuck{};
+    std::array<std::uint8_t, kFlashBytes> m_unerasable{};
     Operation m_running = Operation::Nothing;
     std::size_t m_busyAddress = 0;
     std::uint64_t m_busyUntil = 0;

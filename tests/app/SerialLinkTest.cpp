@@ -118,7 +118,10 @@ TEST_F(SerialLinkTest, LinkLeavesTheOtherRegisterBitsAlone) {
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"InitialReset", [&] { Dialog().InitialReset(); }},
         {"ProgramEnable", [&] { Dialog().ProgramEnable(); }},
-        {"SendInstructionFormat", [&] { Exchange({0xFF, 0x55, 0xAA, 0x01}); }},
+        {"SendInstructionFormat",
+         [&] {
+             Exchange({0xFF, 0x55, 0xAA, 0x01});
+         }},
         {"Clock", [&] { Dialog().Clock(); }},
         {"EndProgram", [&] { Dialog().EndProgram(); }},
         {"ClearReset", [&] { Dialog().ClearReset(); }},

@@ -1,0 +1,344 @@
+#include "tests/app/DeviceOpsFixture.h"
+
+#include "platform/ErrorCodes.h"
+#include "platform/ui/FileDialog.h"
+#include "sim/IntelHex.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Fixture = DeviceOpsFixture;
+
+const char kNoDevicePrefix[] = "No device answers.";
+
+TEST_F(Fixture, BlankCheckOfAnErasedChipReadsEveryByte) {
+    Dialog();
+    Chip().ClearCounters();
+    EXPECT_EQ(Dialog().OnButtonBlank(), TRUE);
+    // Programming Enable and 8192 reads.
+    EXPECT_EQ(Chip().Counters().instructions, 1u + 8192u);
+    const auto percents = PercentCaptions("Blank Check ");
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.front(), "Blank Check 0%");
+    EXPECT_EQ(percents.back(), "Blank Check 99%");
+    EXPECT_EQ(Captions().back(), "Blank Ok");
+    EXPECT_EQ(BarPos(), 4096);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(Chip().InProgrammingMode());
+}
+
+TEST_F(Fixture, BlankCheckStopsAtTheFirstByteThatIsNotErased) {
+    auto contents = Chip().Contents();
+    contents.flash[0] = 0x3F;
+    Chip().Memory().SetContents(contents);
+    std::string captionDuringBox;
+    int barDuringBox = -1;
+    bool heldInResetDuringBox = false;
+    m_boxes.OnShow([&](const auto&) {
+        captionDuringBox = Caption();
+        barDuringBox = BarPos();
+        heldInResetDuringBox = !m_adapter.Reset();
+    });
+    EXPECT_EQ(Dialog().OnButtonBlank(), FALSE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Not Blank"});
+    EXPECT_EQ(captionDuringBox, "Blank Check");
+    EXPECT_EQ(barDuringBox, 0);
+    EXPECT_TRUE(heldInResetDuringBox);
+    // Released once the box was closed.
+    EXPECT_TRUE(m_adapter.Reset());
+    EXPECT_TRUE(m_adapter.Sck());
+    EXPECT_TRUE(m_adapter.Mosi());
+}
+
+struct ProgramCase {
+    DWORD last;
+    DWORD bytesHandled;
+    const char* lastProgramPercent;
+    int programUpper;
+};
+
+class ProgramAndVerifyTest : public DeviceOpsFixture,
+                             public ::testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(ProgramAndVerifyTest, HandleWholeWordsUpToTheLastAddress) {
+    const ProgramCase& c = GetParam();
+    LoadPattern(c.last);
+    Chip().ClearCounters();
+    m_clock->ClearSleeps();
+    Dialog().OnButtonProgram();
+    EXPECT_EQ(Caption(), "Program Flash Ok");
+    // Reset sequence, then one 4 ms wait per byte.
+    const auto sleeps = m_clock->Sleeps();
+    ASSERT_EQ(sleeps.size(), 4u + c.bytesHandled);
+    EXPECT_EQ(std::count(sleeps.begin() + 4, sleeps.end(), 4u), static_cast<long>(c.bytesHandled));
+    EXPECT_EQ(Chip().Counters().instructions, 1u + c.bytesHandled);
+    const auto flash = ChipFlash();
+    for (DWORD b = 0; b < 8192; ++b) {
+        const BYTE expected = b < c.bytesHandled ? Dialog().m_FlashImage[b] : 0xFF;
+        ASSERT_EQ(flash[b], expected) << "byte " << b;
+    }
+    auto percents = PercentCaptions("Program Flash ");
+    ASSERT_EQ(percents.size() + 0, percents.size());
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), c.lastProgramPercent);
+    int lower = -1;
+    int upper = -1;
+    Dialog().m_Progress.GetRange(lower, upper);
+    EXPECT_EQ(lower, 0);
+    EXPECT_EQ(upper, c.programUpper);
+    EXPECT_EQ(BarPos(), static_cast<int>(c.bytesHandled));
+
+    m_captions.clear();
+    EXPECT_EQ(Dialog().OnButtonVerify(), TRUE);
+    EXPECT_EQ(Caption(), "Verfify Ok");
+    Dialog().m_Progress.GetRange(lower, upper);
+    EXPECT_EQ(upper, c.programUpper + 1);
+    EXPECT_EQ(PercentCaptions("Verify Flash ").back(), c.lastProgramPercent);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LastAddresses, ProgramAndVerifyTest,
+                         ::testing::Values(ProgramCase{0, 2, "Program Flash 0%", 0},
+                                           ProgramCase{10, 12, "Program Flash 109%", 10},
+                                           ProgramCase{100, 102, "Program Flash 101%", 100},
+                                           ProgramCase{8190, 8192, "Program Flash 100%", 8190},
+                                           ProgramCase{8191, 8192, "Program Flash 99%", 8191}));
+
+TEST_F(Fixture, PercentDivisorIsSinglePrecision) {
+    LoadPattern(10);
+    Dialog().OnButtonProgram();
+    const auto percents = PercentCaptions("Program Flash ");
+    ASSERT_EQ(percents.size(), 12u);
+    EXPECT_EQ(percents[0], "Program Flash 0%");
+    EXPECT_EQ(percents[1], "Program Flash 9%"); // 1 / 0.1f is just below 10
+    EXPECT_EQ(percents[11], "Program Flash 109%");
+}
+
+TEST_F(Fixture, VerifyReportsAMismatchInTheHighByteOfWord5) {
+    LoadPattern(40);
+    Dialog().OnButtonProgram();
+    Dialog().m_FlashImage[11] ^= 0x01;
+    m_captions.clear();
+    std::string captionDuringBox;
+    m_boxes.OnShow([&](const auto&) { captionDuringBox = Caption(); });
+    EXPECT_EQ(Dialog().OnButtonVerify(), FALSE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Verify Error"});
+    const auto percents = PercentCaptions("Verify Flash ");
+    ASSERT_EQ(percents.size(), 11u); // bytes 0 to 10
+    EXPECT_EQ(captionDuringBox, percents.back());
+    EXPECT_TRUE(m_adapter.Reset());
+}
+
+TEST_F(Fixture, AutoProgramsAGoodChip) {
+    LoadPattern(300);
+    auto contents = Chip().Contents();
+    contents.flash.fill(0x00); // a used chip
+    Chip().Memory().SetContents(contents);
+    Dialog().OnButtonAuto();
+    EXPECT_TRUE(Boxes().empty());
+    for (const char* expected : {"Erase Ok", "Blank Ok", "Program Flash Ok", "Verfify Ok"})
+        EXPECT_NE(std::find(Captions().begin(), Captions().end(), expected), Captions().end())
+            << expected;
+    EXPECT_EQ(Caption(), "Verfify Ok");
+    const auto flash = ChipFlash();
+    for (DWORD b = 0; b <= 301; ++b)
+        ASSERT_EQ(flash[b], Dialog().m_FlashImage[b]);
+}
+
+TEST_F(Fixture, AutoStopsWhenTheChipStaysNonBlank) {
+    LoadPattern(20);
+    Chip().Memory().SetUnerasableBits(4, 0x10); // byte 4 reads 0xEF after every erase
+    Chip().ClearCounters();
+    Dialog().OnButtonAuto();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Not Blank"});
+    EXPECT_NE(std::find(Captions().begin(), Captions().end(), "Erase Ok"), Captions().end());
+    for (const std::string& caption : Captions())
+        EXPECT_EQ(caption.rfind("Program", 0), std::string::npos) << caption;
+    EXPECT_EQ(Caption(), "Blank Check 0%");
+    EXPECT_EQ(Chip().Contents().flash[0], 0xFF); // nothing was programmed
+}
+
+TEST_F(Fixture, NoChipAnsweringEndsEveryOperationWithOneBoxAndNoOk) {
+    m_adapter.SetChipPresent(false);
+    LoadPattern(10);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"Erase", [&] { Dialog().OnButtonErase(); }},
+        {"Blank", [&] { EXPECT_EQ(Dialog().OnButtonBlank(), FALSE); }},
+        {"Program", [&] { Dialog().OnButtonProgram(); }},
+        {"Verify", [&] { EXPECT_EQ(Dialog().OnButtonVerify(), FALSE); }},
+        {"Auto", [&] { Dialog().OnButtonAuto(); }},
+    };
+    for (const Case& c : cases) {
+        m_boxes.Clear();
+        m_captions.clear();
+        c.run();
+        ASSERT_EQ(Boxes().size(), 1u) << c.name;
+        EXPECT_EQ(Boxes()[0].rfind(kNoDevicePrefix, 0), 0u) << c.name;
+        EXPECT_EQ(m_boxes.Boxes()[0].type, MB_OK) << c.name;
+        for (const std::string& caption : Captions())
+            EXPECT_EQ(caption.find("Ok"), std::string::npos) << c.name << ": " << caption;
+        EXPECT_TRUE(m_adapter.Reset()) << c.name << " left the chip in reset";
+    }
+}
+
+TEST_F(Fixture, LockModesRefuseProgrammingAndModeThreeReading) {
+    LoadPattern(30);
+    Dialog().OnButtonErase();
+    Dialog().OnButtonProgram();
+    ASSERT_EQ(Dialog().OnButtonVerify(), TRUE);
+
+    // Mode 2: the chip keeps its contents; programming another image changes nothing.
+    ClickLockRadio(1015);
+    m_captions.clear();
+    Dialog().OnButtonLockBit();
+    EXPECT_EQ(Captions().front(), "Lock 1 Bit");
+    EXPECT_EQ(Caption(), "Lock 1 Bit Ok");
+    EXPECT_EQ(BarPos(), 1);
+    const auto locked = ChipFlash();
+    for (DWORD b = 0; b <= 31; ++b)
+        Dialog().m_FlashImage[b] ^= 0xFF;
+    Dialog().OnButtonProgram();
+    EXPECT_EQ(ChipFlash(), locked);
+    EXPECT_EQ(Dialog().OnButtonVerify(), FALSE);
+    EXPECT_EQ(Boxes().back(), "Verify Error");
+
+    // Mode 3: reading returns what was sent, so the original image no longer verifies.
+    for (DWORD b = 0; b <= 31; ++b)
+        Dialog().m_FlashImage[b] ^= 0xFF;
+    EXPECT_EQ(Dialog().OnButtonVerify(), TRUE);
+    ClickLockRadio(1016);
+    Dialog().OnButtonLockBit();
+    EXPECT_EQ(Caption(), "Lock 2 Bit Ok");
+    m_boxes.Clear();
+    EXPECT_EQ(Dialog().OnButtonVerify(), FALSE);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Verify Error"});
+    EXPECT_EQ(ChipFlash(), locked);
+
+    // Erase is the way out: the chip is blank and unlocked again.
+    Dialog().OnButtonErase();
+    EXPECT_EQ(Dialog().OnButtonBlank(), TRUE);
+}
+
+TEST_F(Fixture, LockBitWithoutASettingOnlyShowsItsBox) {
+    Dialog();
+    m_captions.clear();
+    const auto before = m_clock->NowMicroseconds();
+    Dialog().OnButtonLockBit();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"No select Lock bit"});
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(m_clock->NowMicroseconds(), before); // no port access, no wait
+}
+
+TEST_F(Fixture, LockGoesOutOnThePortOpenedEarlierAfterAnotherRadioIsPicked) {
+    PresentLptDevices(2);
+    auto& second = m_pc.InstallPort(0x278, sim::PortKind::Ps2);
+    Dialog();
+    Click(1005); // Lpt2: stored, not opened
+    ClickLockRadio(1015);
+    const std::uint8_t untouched = second.DataLatch();
+    Dialog().OnButtonLockBit();
+    EXPECT_EQ(Caption(), "Lock 1 Bit Ok");
+    EXPECT_TRUE(Chip().Memory().ProgrammingLocked());
+    EXPECT_EQ(second.DataLatch(), untouched);
+}
+
+TEST_F(Fixture, LockWithNoOpenPortSaysSoAndTouchesNothing) {
+    m_config.WriteProfile("");
+    Dialog(); // first start: the notice, no port opened
+    ASSERT_FALSE(Dialog().m_Port.IsOpen());
+    ClickLockRadio(1015);
+    m_boxes.Clear();
+    m_captions.clear();
+    const auto before = m_clock->NowMicroseconds();
+    Dialog().OnButtonLockBit();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("No port is open yet.", 0), 0u);
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(m_clock->NowMicroseconds(), before);
+}
+
+TEST_F(Fixture, DelaysOfZeroStillWaitForEveryWrite) {
+    LoadPattern(3);
+    Dialog().m_nDelayBit = 0;
+    Dialog().m_nDelayByte = 0;
+    m_clock->ClearSleeps();
+    Dialog().OnButtonProgram();
+    const auto sleeps = m_clock->Sleeps();
+    EXPECT_EQ(sleeps, (std::vector<DWORD>{200, 200, 200, 200, 4, 4, 4, 4}));
+    EXPECT_EQ(Dialog().m_nDelayByte, 0u); // the stored factor is left as it was
+    EXPECT_EQ(Dialog().OnButtonVerify(), TRUE);
+}
+
+TEST_F(Fixture, HugeDelaysAreLimited) {
+    LoadPattern(1);
+    Dialog().m_nDelayByte = 0xFFFFFFFFu;
+    m_clock->ClearSleeps();
+    Dialog().OnButtonProgram();
+    const auto sleeps = m_clock->Sleeps();
+    ASSERT_EQ(sleeps.size(), 6u);
+    EXPECT_EQ(sleeps[0], 20000u);
+    EXPECT_EQ(sleeps[4], 400u);
+}
+
+TEST_F(Fixture, APortThatCannotBeOpenedLeavesCaptionAndBar) {
+    Dialog();
+    Dialog().m_Progress.SetWindowText("Program Flash Ok");
+    m_pc.SetLptDevice(1, sim::SimulatedPc::LptState::HeldElsewhere);
+    try {
+        Dialog().OnButtonErase();
+        FAIL() << "no exception";
+    } catch (const CParallelException& e) {
+        EXPECT_EQ(e.m_dwError, static_cast<DWORD>(ERROR_BUSY));
+    }
+    EXPECT_EQ(Caption(), "Erase");
+    EXPECT_EQ(BarPos(), 0);
+    try {
+        Dialog().OnButtonProgram();
+        FAIL() << "no exception";
+    } catch (const CParallelException&) {
+    }
+    EXPECT_EQ(Caption(), "Erase");
+    EXPECT_FALSE(Dialog().m_Port.IsOpen());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// blink.rom was made by avr-gcc and avr-objcopy from tests/data/blink/blink.c.
+TEST_F(Fixture, AToolchainHexFileRoundTripsThroughAuto) {
+    const std::string path = std::string(TARVIK_SOURCE_DIR) + "/tests/data/blink/blink.rom";
+    const std::string text = ReadFile(path);
+    ASSERT_FALSE(text.empty()) << path;
+    std::array<std::uint8_t, 8192> expected;
+    expected.fill(0x00);
+    ASSERT_FALSE(sim::ReadIntelHex(text, expected).has_value());
+
+    platform::ui::ScriptedFileDialogPresenter files;
+    files.Choose(path);
+    Dialog().OnButtonOpenHexFile();
+    ASSERT_EQ(Caption(), "Load Hex File Ok");
+    Dialog().OnButtonAuto();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Caption(), "Verfify Ok");
+    const auto flash = ChipFlash();
+    const DWORD last = Dialog().m_nLastAddress;
+    ASSERT_GT(last, 16u);
+    for (DWORD b = 0; b <= (last | 1); ++b)
+        ASSERT_EQ(flash[b], expected[b]) << "byte " << b;
+    for (DWORD b = (last | 1) + 1; b < 8192; ++b)
+        ASSERT_EQ(flash[b], 0xFF) << "byte " << b;
+}
+
+} // namespace

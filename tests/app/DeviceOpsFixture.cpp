@@ -1,0 +1,58 @@
+#include "tests/app/DeviceOpsFixture.h"
+
+#include "platform/Profile.h"
+
+#include <QTest>
+
+DeviceOpsFixture::DeviceOpsFixture() : m_hardware(m_pc.InstallPort(0x378, sim::PortKind::Ecp)) {
+    PresentLptDevices(1);
+    m_hardware.Attach(&m_adapter);
+    m_config.WriteProfile("[S8535]\r\nLPT PORT=1\r\nDELAY BIT=1\r\nDELAY BYTE=1\r\n");
+}
+
+DeviceOpsFixture::~DeviceOpsFixture() {
+    m_dialog.reset();
+    m_hardware.Attach(nullptr);
+}
+
+OpsDialog& DeviceOpsFixture::Dialog() {
+    if (!m_dialog) {
+        m_dialog.emplace();
+        QObject::connect(&m_dialog->m_Progress, &CTextProgressCtrl::CaptionChanged,
+                         [this](const QString& text) { m_captions.push_back(text.toStdString()); });
+        m_dialog->Create();
+        m_captions.clear();
+    }
+    return *m_dialog;
+}
+
+void DeviceOpsFixture::LoadPattern(DWORD last) {
+    Dialog().m_FlashImage.fill(0);
+    for (DWORD b = 0; b <= last; ++b)
+        Dialog().m_FlashImage[b] = PatternByte(b);
+    Dialog().m_nLastAddress = last;
+}
+
+std::vector<BYTE> DeviceOpsFixture::ChipFlash() const {
+    const auto& flash = m_adapter.Chip().Contents().flash;
+    return {flash.begin(), flash.end()};
+}
+
+std::vector<std::string> DeviceOpsFixture::PercentCaptions(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& caption : m_captions) {
+        if (caption.rfind(prefix, 0) == 0 && caption.back() == '%')
+            found.push_back(caption);
+    }
+    return found;
+}
+
+void DeviceOpsFixture::Click(int id) {
+    auto* button = Dialog().findChild<QAbstractButton*>(QString("ctl%1").arg(id));
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void DeviceOpsFixture::ClickLockRadio(int id) {
+    Click(id);
+}
