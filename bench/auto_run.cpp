@@ -1,0 +1,104 @@
+// Auto (erase, blank check, program, verify) on a full 8 KB image, on the simulated PC with
+// the real clock, at bit and byte delay 1. Prints the wall time against what the operations
+// must spend anyway (their sleeps plus their ClockDelay busy-waits), and the CPU time spent
+// outside ClockDelay.
+#include "app/tarvikDlg.h"
+#include "platform/SimulatedMachine.h"
+#include "platform/ui/MessageBox.h"
+#include "sim/ProgrammingAdapter.h"
+#include "sim/SimulatedPc.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+class AutoDialog : public CTarvikDlg {
+public:
+    using CTarvikDlg::ClockDelay;
+    using CTarvikDlg::OnButtonAuto;
+    void Prepare() {
+        for (std::size_t b = 0; b < m_FlashImage.size(); ++b)
+            m_FlashImage[b] = static_cast<BYTE>(b * 13 + 7);
+        m_nLastAddress = 8191;
+        m_nDelayBit = 1;
+        m_nDelayByte = 1;
+    }
+};
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    sim::SimulatedPc pc;
+    sim::ProgrammingAdapter adapter;
+    pc.SetLptDevice(1, sim::SimulatedPc::LptState::Present);
+    pc.InstallPort(0x378, sim::PortKind::Ecp).Attach(&adapter);
+    platform::SimulatedMachine machine(pc);
+    platform::ScopedMachine selected(machine);
+    platform::ui::RecordingPresenter boxes;
+
+    // The profile chooses LPT1 for the flash operations' SetLpt.
+    char folder[] = "/tmp/tarvik-bench-XXXXXX";
+    setenv("XDG_CONFIG_HOME", mkdtemp(folder), 1);
+    WriteProfileInt("S8535", "LPT PORT", 1);
+
+    AutoDialog dialog;
+    dialog.Create();
+    dialog.Prepare();
+
+    // One ClockDelay at factor 1, the fastest of several long runs.
+    double clockDelay = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const double start = ThreadCpuSeconds();
+        for (int i = 0; i < 20000; ++i)
+            dialog.ClockDelay();
+        clockDelay = std::min(clockDelay, (ThreadCpuSeconds() - start) / 20000);
+    }
+
+    const double wallStart = WallSeconds();
+    const double cpuStart = ThreadCpuSeconds();
+    dialog.OnButtonAuto();
+    const double wall = WallSeconds() - wallStart;
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+
+    // Instructions: Erase 2, Blank 1 + 8192, Program 1 + 8192, Verify 1 + 8192; 64 ClockDelays
+    // each. Sleeps: four reset sequences of 4 x 200 ms, 10 ms after the erase, 4 ms per
+    // written byte.
+    const double instructions = 2 + 3 * (1 + 8192);
+    const double clockDelays = instructions * 64;
+    const double sleeps = 4 * 0.8 + 0.010 + 8192 * 0.004;
+    const double required = sleeps + clockDelays * clockDelay;
+    const double outside = cpu - clockDelays * clockDelay;
+
+    const bool ok = boxes.Boxes().empty() && adapter.Chip().Contents().flash[8191] ==
+                                                 static_cast<BYTE>(8191 * 13 + 7);
+    std::printf("Auto on 8192 bytes at delays 1/1 (%s)\n", ok ? "chip verified" : "FAILED");
+    std::printf("  wall time                  %9.3f s\n", wall);
+    std::printf("  sleeps required            %9.3f s\n", sleeps);
+    std::printf("  ClockDelay: %.0f x %.3f us = %9.3f s\n", clockDelays, clockDelay * 1e6,
+                clockDelays * clockDelay);
+    std::printf("  wall / (sleeps+ClockDelay) %9.4f  (%+.2f %%)\n", wall / required,
+                (wall / required - 1) * 100);
+    std::printf("  CPU outside ClockDelay     %9.3f s = %.3f %% of the wall time\n", outside,
+                outside / wall * 100);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,1 @@
+tarvik_add_bench(serial_link tarvik_app)
