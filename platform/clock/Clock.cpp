@@ -14,8 +14,9 @@ std::uint64_t RealClock::NowMicroseconds() {
 
 void RealClock::SleepMilliseconds(DWORD ms) {
     // Programming a chip sleeps thousands of times in a row; the kernel's default timer
-    // slack of 50 us per sleep would add up to seconds. 1 us is plenty for these waits.
-    static const bool precise = prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0) == 0;
+    // slack of 50 us per sleep would add up to seconds. 1 us is plenty for these waits
+    // (the slack belongs to the calling thread).
+    thread_local const bool precise = prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0) == 0;
     (void)precise;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
