@@ -1,36 +1,30 @@
-#include "platform/ErrorCodes.h"
+#include "platform/DirectBackend.h"
+#include "platform/KernelPorts.h"
 #include "platform/Machine.h"
+#include "platform/PpdevBackend.h"
+#include "platform/PpdevDevice.h"
 
 namespace platform {
 
 namespace {
 
-// The real PC. Until its back ends exist it offers no port at all, so that the program
-// reports that no parallel port is available instead of touching hardware blindly.
+// The PC the program runs on: direct I/O when the kernel grants it, ppdev otherwise, and
+// the LPT devices claimed through ppdev in either case.
 class RealPc final : public Machine {
 public:
-    bool DirectIoPermitted() override { return false; }
-    IoBackend& DirectBackend() override { return m_none; }
-    std::unique_ptr<IoBackend> LoadDriverBackend() override {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
-    HANDLE OpenLptDevice(int) override {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    BOOL CloseLptDevice(HANDLE) override {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    bool DirectIoPermitted() override { return DirectIoAvailable(); }
+    IoBackend& DirectBackend() override { return DirectIoBackend(); }
+    std::unique_ptr<IoBackend> LoadDriverBackend() override { return LoadPpdevBackend(); }
+    HANDLE OpenLptDevice(int lptNumber) override { return ClaimPpdevPort(lptNumber); }
+    BOOL CloseLptDevice(HANDLE device) override { return ReleasePpdevPort(device); }
 
-private:
-    class NoBackend final : public IoBackend {
-    public:
-        std::uint8_t In(std::uint16_t) override { return 0xFF; }
-        void Out(std::uint16_t, std::uint8_t) override {}
-        const char* Description() const override { return "none"; }
-    } m_none;
+    // Ports on expansion cards: the kernel's parportN in order.
+    std::vector<std::uint16_t> ReportedPortBases() override {
+        std::vector<std::uint16_t> bases;
+        for (const KernelPort& port : ReadKernelPorts())
+            bases.push_back(port.base);
+        return bases;
+    }
 };
 
 } // namespace
