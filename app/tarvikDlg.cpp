@@ -1,9 +1,181 @@
+// The main dialog's window: its template, the bindings of its controls, the routing of
+// their notifications, the initialisation, the system menu's About entry and the icon.
 #include "app/tarvikDlg.h"
 
+#include "app/AboutDlg.h"
+#include "platform/Assert.h"
+#include "platform/ui/CommandWrapper.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Modal.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+
 CTarvikDlg::CTarvikDlg(QWidget* pParent)
-    : QDialog(pParent), m_nDelayBit(0), m_nDelayByte(0), m_nFileLength(0), m_nLastAddress(0) {
+    : QDialog(pParent), m_nDelayBit(0), m_nDelayByte(0), m_LptDlg(nullptr), m_nFileLength(0),
+      m_nLastAddress(0), m_hIcon(res::LoadIcon(IDR_MAINFRAME)) {
     m_FileBuffer.fill(0);
     m_FlashImage.fill(0);
 }
 
 CTarvikDlg::~CTarvikDlg() = default;
+
+int CTarvikDlg::DoModal() {
+    BuildWindow();
+    return platform::ui::RunModal(*this);
+}
+
+void CTarvikDlg::Create() {
+    BuildWindow();
+    // The template makes the window visible; a dialog that is not run modally shows itself.
+    show();
+}
+
+void CTarvikDlg::BuildWindow() {
+    if (m_bWindowCreated)
+        return;
+    m_bWindowCreated = true;
+    platform::ui::BuildDialog(*this, res::Dialog(IDD_TARVIK_DIALOG), res::DialogResources());
+    RouteCommands();
+    // An exception that leaves the initialisation is reported; the dialog is shown all the
+    // same. Either way the focus starts on the first control in tab order ("Erase").
+    platform::ui::RunCommand(this, [this] { OnInitDialog(); });
+    for (QWidget* control : platform::ui::DialogControls(this)) {
+        if ((control->focusPolicy() & Qt::TabFocus) != 0 && control->isEnabled()) {
+            control->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+}
+
+void CTarvikDlg::RouteCommands() {
+    struct Route {
+        UINT notification;
+        int id;
+        void (*handler)(CTarvikDlg& dlg);
+    };
+    // The message map, in its order.
+    static constexpr Route kMessageMap[] = {
+        {BN_CLICKED, IDC_BUTTON_ERASE, [](CTarvikDlg& d) { d.OnButtonErase(); }},
+        {BN_CLICKED, IDC_BUTTON_PROGRAM, [](CTarvikDlg& d) { d.OnButtonProgram(); }},
+        {BN_CLICKED, IDC_BUTTON_VERIFY, [](CTarvikDlg& d) { d.OnButtonVerify(); }},
+        {BN_CLICKED, IDC_BUTTON_BLANK, [](CTarvikDlg& d) { d.OnButtonBlank(); }},
+        {BN_CLICKED, IDC_RADIO_LPT1, [](CTarvikDlg& d) { d.OnRadioLpt1(); }},
+        {BN_CLICKED, IDC_RADIO_LPT2, [](CTarvikDlg& d) { d.OnRadioLpt2(); }},
+        {BN_CLICKED, IDC_RADIO_LPT3, [](CTarvikDlg& d) { d.OnRadioLpt3(); }},
+        {BN_CLICKED, IDC_BUTTON_OPEN_HEX_FILE, [](CTarvikDlg& d) { d.OnButtonOpenHexFile(); }},
+        {BN_CLICKED, IDC_BUTTON_AUTO, [](CTarvikDlg& d) { d.OnButtonAuto(); }},
+        {BN_CLICKED, IDC_BUTTON_LOCK_BIT, [](CTarvikDlg& d) { d.OnButtonLockBit(); }},
+        {EN_CHANGE, IDC_EDIT_BIT, [](CTarvikDlg& d) { d.OnChangeEditBit(); }},
+        {EN_CHANGE, IDC_EDIT_BYTE, [](CTarvikDlg& d) { d.OnChangeEditByte(); }},
+    };
+    for (const Route& route : kMessageMap) {
+        const bool connected =
+            platform::ui::ConnectCommand(this, route.id, route.notification,
+                                         [this, handler = route.handler] { handler(*this); });
+        ASSERT(connected);
+    }
+
+    platform::ui::DialogManager* manager = platform::ui::ManagerOf(this);
+    ASSERT(manager != nullptr);
+    if (manager == nullptr)
+        return;
+    manager->onSysCommand = [this](UINT nID, LPARAM lParam) {
+        platform::ui::RunCommand(this, [&] { OnSysCommand(nID, lParam); });
+    };
+    manager->onOk = [this] { platform::ui::RunCommand(this, [this] { OnOK(); }); };
+    manager->onCancel = [this] { platform::ui::RunCommand(this, [this] { OnCancel(); }); };
+}
+
+void CTarvikDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, IDC_RADIO_LPT1, m_Lpt1);
+    DDX_Control(pDX, IDC_RADIO_LPT2, m_Lpt2);
+    DDX_Control(pDX, IDC_RADIO_LPT3, m_Lpt3);
+    DDX_Control(pDX, IDC_PROGRESS, m_Progress);
+    DDX_Text(pDX, IDC_EDIT_BIT, m_nDelayBit);
+    DDV_MinMaxUInt(pDX, m_nDelayBit, 1, 10);
+    DDX_Text(pDX, IDC_EDIT_BYTE, m_nDelayByte);
+    DDV_MinMaxUInt(pDX, m_nDelayByte, 1, 10);
+}
+
+BOOL CTarvikDlg::UpdateData(BOOL bSaveAndValidate) {
+    return platform::ui::UpdateData(this, bSaveAndValidate,
+                                    [this](CDataExchange* pDX) { DoDataExchange(pDX); });
+}
+
+BOOL CTarvikDlg::OnInitDialog() {
+    // The dialog's own initialisation: bind the controls and show the members (0 and 0).
+    UpdateData(FALSE);
+
+    // The About entry at the end of the system menu.
+    if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this)) {
+        const std::string about = res::LoadString(IDS_ABOUTBOX);
+        if (!about.empty()) {
+            manager->GetSystemMenu().AppendMenu(MF_SEPARATOR);
+            manager->GetSystemMenu().AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+
+    // Large and small icon alike.
+    setWindowIcon(m_hIcon);
+
+    SetLpt();
+    LoadDelays();
+    m_nLastAddress = 0;
+    m_Progress.SetShowText(TRUE);
+    return TRUE;
+}
+
+void CTarvikDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0u) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+        return;
+    }
+    if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this))
+        manager->DefaultSysCommand(nID, lParam);
+}
+
+void CTarvikDlg::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    done(IDOK);
+}
+
+void CTarvikDlg::OnCancel() {
+    done(IDCANCEL);
+}
+
+void CTarvikDlg::paintEvent(QPaintEvent* pEvent) {
+    if (isMinimized()) {
+        OnPaint();
+        return;
+    }
+    QDialog::paintEvent(pEvent);
+}
+
+void CTarvikDlg::OnPaint() {
+    if (!isMinimized())
+        return;
+    // Minimised: the icon centred in the client area over the erased background.
+    QPainter dc(this);
+    dc.fillRect(rect(), palette().window());
+    const int cxIcon = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    const int cyIcon = cxIcon;
+    const int x = (width() - cxIcon + 1) / 2;
+    const int y = (height() - cyIcon + 1) / 2;
+    m_hIcon.paint(&dc, x, y, cxIcon, cyIcon);
+}
+
+QIcon CTarvikDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}
+
+BOOL CTarvikDlg::IsDlgButtonChecked(int nIDButton) const {
+    return platform::ui::IsDlgButtonChecked(this, nIDButton) != 0;
+}

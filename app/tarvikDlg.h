@@ -18,6 +18,7 @@
 #include <array>
 
 class QAbstractButton;
+class QPaintEvent;
 class CDataExchange;
 
 class CTarvikDlg : public QDialog {
@@ -44,6 +45,12 @@ protected:
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnPaint();
     QIcon OnQueryDragIcon();
+    // The dialog's standard commands: OK (Enter outside a push button) reads and checks the
+    // fields and ends the dialog only if they are accepted; Cancel (Escape, the close box)
+    // ends it at once.
+    void OnOK();
+    void OnCancel();
+    void paintEvent(QPaintEvent* pEvent) override;
 
     // Serial programming link.
     int SendInstructionFormat(BYTE* pOut, BYTE* pIn);
@@ -106,4 +113,11 @@ protected:
     DWORD m_nFileLength;
     DWORD m_nLastAddress;
     QIcon m_hIcon;
+
+private:
+    // Builds the window from template 102, routes its commands and runs OnInitDialog.
+    void BuildWindow();
+    // The message map: each control notification to its handler, through the command wrapper.
+    void RouteCommands();
+    bool m_bWindowCreated = false;
 };

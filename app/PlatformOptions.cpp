@@ -1,0 +1,88 @@
+#include "app/PlatformOptions.h"
+
+#include "res/Version.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <pwd.h>
+#include <unistd.h>
+
+PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
+    PlatformOptions options;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--simulate") {
+            options.simulate = true;
+        } else if (arg.rfind("--simulate=", 0) == 0) {
+            options.simulate = true;
+            options.statePath = arg.substr(std::strlen("--simulate="));
+            if (options.statePath.empty())
+                options.error = "--simulate= needs a file name";
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return options;
+}
+
+std::vector<std::string> LeftoverArguments(int argc, char** argv) {
+    std::vector<std::string> left;
+    for (int i = 1; i < argc; ++i)
+        left.emplace_back(argv[i]);
+    return left;
+}
+
+std::string UsageText(const std::string& programName) {
+    return "Usage: " + programName +
+           " [--simulate[=STATE]] [--help] [--version]\n"
+           "In-system programmer for the Atmel AT90S8535 on a PC parallel port.\n"
+           "\n"
+           "  --simulate[=STATE]  run on a simulated PC: LPT1 at 0x378 with the programming\n"
+           "                      adapter and an AT90S8535; the chip's flash and lock bits are\n"
+           "                      kept in STATE (an Intel HEX file and STATE.state),\n"
+           "                      by default " +
+           DefaultChipStatePath() +
+           "\n"
+           "  --help              show this text\n"
+           "  --version           show the version\n"
+           "\n"
+           "Settings are kept in $XDG_CONFIG_HOME/" +
+           programName + ".INI (default ~/.config). F1 opens the user guide.\n";
+}
+
+std::string VersionText(const std::string& programName) {
+    const res::VersionInfo& v = res::kVersion;
+    std::string text = programName + " " + std::to_string(v.fileVersion[0]) + "." +
+                       std::to_string(v.fileVersion[1]) + "." + std::to_string(v.fileVersion[2]) +
+                       "." + std::to_string(v.fileVersion[3]) + "\n";
+    text += std::string("FileVersion: ") + v.fileVersionText + "\n";
+    text += std::string("ProductVersion: ") + v.productVersionText + "\n";
+    text += std::string("FileDescription: ") + v.fileDescription + "\n";
+    text += std::string("InternalName: ") + v.internalName + "\n";
+    text += std::string("OriginalFilename: ") + v.originalFilename + "\n";
+    text += std::string("ProductName: ") + v.productName + "\n";
+    return text;
+}
+
+std::string DefaultChipStatePath() {
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string homeDir = home != nullptr && home[0] != '\0' ? home : "";
+        if (homeDir.empty())
+            if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
+                homeDir = pw->pw_dir;
+        base = (homeDir.empty() ? std::string("/tmp") : homeDir) + "/.local/state";
+    }
+    return base + "/tarvik/chip.hex";
+}

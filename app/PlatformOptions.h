@@ -1,0 +1,30 @@
+// The platform's own command-line options, taken off the command line before the toolkit
+// and the program see it:
+//
+//   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE
+//   --help               what the options are
+//   --version            the version resource
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PlatformOptions {
+    bool simulate = false;
+    std::string statePath; // empty: the default state file
+    bool help = false;
+    bool version = false;
+    std::string error; // not empty when an option was not understood
+};
+
+// Removes the options it knows from argv (argc follows); leaves everything else.
+PlatformOptions ParsePlatformOptions(int& argc, char** argv);
+
+// Arguments the toolkit did not take either (argv[0] not included).
+std::vector<std::string> LeftoverArguments(int argc, char** argv);
+
+std::string UsageText(const std::string& programName);
+std::string VersionText(const std::string& programName);
+
+// $XDG_STATE_HOME/tarvik/chip.hex, with ~/.local/state for an unset or relative variable.
+std::string DefaultChipStatePath();
