@@ -6,26 +6,25 @@
 #include "platform/Trace.h"
 #include "platform/clock/Clock.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
 namespace {
 
-// Deletes what a failed receive left behind. Only a regular file is removed: a device
-// or other special file named as the destination is never unlinked. Failing to remove it
-// must not hide the failure that made us try.
+// Deletes what a failed receive left behind. Only a regular file is removed (a link to
+// one loses the link): a device or other special file named as the destination is never
+// unlinked. Failing to remove it must not hide the failure that made us try.
 void RemovePartialFile(CFile& file, const std::string& sPath) {
     try {
         file.Close();
     } catch (const CFileException&) {
     }
-    struct stat info {};
-    if (::lstat(sPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(sPath, error))
         return;
     try {
         CFile::Remove(sPath);
@@ -50,12 +49,17 @@ CParallelPortFileTransfer::CParallelPortFileTransfer(CParallelPort* pPort) : m_p
 
     pPort->WriteData(0x08); // idle: handshake high
 
+    // The other side shows its idle level on our status bit 6. As in the byte handshake,
+    // the time is checked before the status just read counts.
     const DWORD dwStart = GetTickCount();
-    while ((pPort->ReadStatus() & 0x40) == 0) {
+    for (;;) {
+        const int nStatus = pPort->ReadStatus();
         if (GetTickCount() - dwStart > pPort->GetTimeout()) {
             TRACE("Could not setup file transfer, other end busy\n");
             ThrowParallelException(ERROR_TIMEOUT);
         }
+        if ((nStatus & 0x40) != 0)
+            break;
     }
     m_pPort = pPort;
 }

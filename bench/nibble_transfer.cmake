@@ -1,0 +1,1 @@
+tarvik_add_bench(nibble_transfer tarvik_port)

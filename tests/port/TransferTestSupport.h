@@ -1,0 +1,93 @@
+// Helpers shared by the file-transfer tests: a temporary directory, file contents, the
+// stream a sender puts on the cable, and the code a call throws.
+#pragma once
+
+#include "platform/ErrorCodes.h"
+#include "port/ParallelException.h"
+#include "port/ParallelPortFileTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace transfer_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDirectory {
+public:
+    TempDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvik-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Contents that differ from byte to byte and from one file size to the next.
+inline Bytes Pattern(std::size_t size, std::uint32_t seed = 1) {
+    Bytes bytes(size);
+    std::uint32_t x = seed * 2654435761u + 12345u;
+    for (std::uint8_t& b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    return bytes;
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a sender puts on the cable for a file: name field, length, contents.
+inline Bytes Stream(const std::string& name, const Bytes& contents) {
+    Bytes stream(CParallelPortFileTransfer::kNameFieldSize, 0);
+    std::copy(name.begin(), name.end(), stream.begin());
+    const auto length = static_cast<std::uint32_t>(contents.size());
+    for (int i = 0; i < 4; ++i)
+        stream.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    stream.insert(stream.end(), contents.begin(), contents.end());
+    return stream;
+}
+
+// The code of the CParallelException the call throws; ERROR_SUCCESS when it throws none.
+template <class Call> DWORD ThrownCode(Call&& call) {
+    try {
+        call();
+    } catch (const CParallelException& e) {
+        return e.m_dwError;
+    }
+    return ERROR_SUCCESS;
+}
+
+inline std::string Warning(DWORD code) {
+    return "Warning: throwing CParallelException for error " + std::to_string(code) + "\n";
+}
+
+} // namespace transfer_test

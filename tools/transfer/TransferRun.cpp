@@ -1,0 +1,251 @@
+#include "tools/transfer/TransferRun.h"
+
+#include "platform/ErrorCodes.h"
+#include "platform/Trace.h"
+#include "platform/clock/Clock.h"
+#include "port/ParallelPort.h"
+#include "port/ParallelPortFileTransfer.h"
+#include "tools/transfer/SimulatedCable.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProgram = "tarvik-transfer";
+constexpr std::size_t kSimulatedTestBytes = 5000;
+
+// Keeps the port layer's diagnostic lines, with the thread that wrote each, so a failure
+// can be reported with the line that says which stage failed. With TARVIK_TRACE set they
+// go to stderr as well, as they always do.
+class DiagnosticLines {
+public:
+    DiagnosticLines() : m_echo(std::getenv("TARVIK_TRACE") != nullptr) {
+        m_previous = platform::SetTraceSink([this](const std::string& text) { Add(text); });
+    }
+    ~DiagnosticLines() { platform::SetTraceSink(std::move(m_previous)); }
+    DiagnosticLines(const DiagnosticLines&) = delete;
+    DiagnosticLines& operator=(const DiagnosticLines&) = delete;
+
+    // The calling thread's last line before the warning that goes with every throw,
+    // without its line end; empty when there is none.
+    std::string LastStage() const {
+        const std::thread::id self = std::this_thread::get_id();
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
+            if (it->first != self || it->second.rfind("Warning: throwing ", 0) == 0)
+                continue;
+            std::string line = it->second;
+            while (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            return line;
+        }
+        return {};
+    }
+
+private:
+    void Add(const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        m_lines.emplace_back(std::this_thread::get_id(), text);
+        if (m_echo)
+            std::fputs(text.c_str(), stderr);
+    }
+
+    const bool m_echo;
+    platform::TraceSink m_previous;
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::thread::id, std::string>> m_lines;
+};
+
+struct Outcome {
+    bool ok = true;
+    DWORD code = ERROR_SUCCESS;
+    std::string text;  // the exception's own text
+    std::string stage; // the port layer's diagnostic line before it
+};
+
+Outcome Attempt(const DiagnosticLines& lines, const std::function<void()>& step) {
+    try {
+        step();
+        return {};
+    } catch (const CParallelException& e) {
+        return {false, e.m_dwError, e.GetErrorMessage(), lines.LastStage()};
+    }
+}
+
+void Report(std::ostream& err, const Outcome& outcome, const std::string& prefix = {}) {
+    if (!outcome.stage.empty())
+        err << kProgram << ": " << prefix << outcome.stage << "\n";
+    err << kProgram << ": " << prefix
+        << (outcome.text.empty() ? std::string("Unknown error") : outcome.text) << " (error "
+        << outcome.code << ")\n";
+}
+
+// The set-up, offered again while the other PC does not answer and time is left.
+std::unique_ptr<CParallelPortFileTransfer> SetUp(CParallelPort& port, int waitSeconds) {
+    const DWORD dwStart = GetTickCount();
+    for (;;) {
+        try {
+            return std::make_unique<CParallelPortFileTransfer>(&port);
+        } catch (const CParallelException& e) {
+            if (e.m_dwError != ERROR_TIMEOUT ||
+                GetTickCount() - dwStart >= static_cast<DWORD>(waitSeconds) * 1000u)
+                throw;
+        }
+    }
+}
+
+void Perform(CParallelPortFileTransfer& transfer, TransferOptions::Command command,
+             const std::string& file) {
+    if (command == TransferOptions::Command::Send)
+        transfer.SendFile(file);
+    else
+        transfer.ReceiveFile(file);
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(path, ignored);
+    return ignored ? 0 : size;
+}
+
+void ReportSuccess(std::ostream& out, const TransferOptions& options, const std::string& where) {
+    if (options.command == TransferOptions::Command::Send)
+        out << "Sent " << options.file << " (" << SizeOf(options.file) << " bytes) " << where
+            << ".\n";
+    else
+        out << "Received " << SizeOf(options.file) << " bytes into " << options.file << " " << where
+            << ".\n";
+}
+
+int RunOnThisPc(const TransferOptions& options, std::ostream& out, std::ostream& err) {
+    DiagnosticLines lines;
+    const Outcome outcome = Attempt(lines, [&] {
+        CParallelPort port;
+        port.Open(options.port);
+        auto transfer = SetUp(port, options.waitSeconds);
+        Perform(*transfer, options.command, options.file);
+    });
+    if (!outcome.ok) {
+        Report(err, outcome);
+        return 1;
+    }
+    ReportSuccess(out, options, "on LPT" + std::to_string(options.port));
+    return 0;
+}
+
+// A temporary file for the far end; removed when the object goes.
+class TemporaryFile {
+public:
+    TemporaryFile() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarvik-transfer-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            ::close(fd);
+            m_path = pattern;
+        }
+    }
+    ~TemporaryFile() {
+        if (!m_path.empty())
+            std::remove(m_path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::vector<char> Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Both PCs in this process: the port the user named does what was asked, a second thread
+// does the opposite on the other end of the simulated cable.
+int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream& err) {
+    TemporaryFile farFile;
+    if (farFile.Path().empty()) {
+        err << kProgram << ": no temporary file for the other end of the simulated cable\n";
+        return 1;
+    }
+    const bool sending = options.command == TransferOptions::Command::Send;
+    if (!sending) {
+        std::ofstream test(farFile.Path(), std::ios::binary | std::ios::trunc);
+        for (std::size_t i = 0; i < kSimulatedTestBytes; ++i)
+            test.put(static_cast<char>((i * 7 + i / 256) & 0xFF));
+    }
+    const int nearLpt = options.port;
+    const int farLpt = nearLpt == 1 ? 2 : 1;
+
+    SimulatedCable cable;
+    DiagnosticLines lines;
+    std::optional<CParallelPort> nearPort;
+    std::optional<CParallelPort> farPort;
+    Outcome opened = Attempt(lines, [&] {
+        nearPort.emplace();
+        farPort.emplace();
+        nearPort->Open(nearLpt);
+        farPort->Open(farLpt);
+    });
+    if (!opened.ok) {
+        Report(err, opened);
+        return 1;
+    }
+
+    // Both ends set up before either moves a byte, as two PCs started one after the other.
+    std::latch bothSetUp(2);
+    auto side = [&](CParallelPort& port, TransferOptions::Command command,
+                    const std::string& file) {
+        std::unique_ptr<CParallelPortFileTransfer> transfer;
+        const Outcome setUp = Attempt(lines, [&] { transfer = SetUp(port, 0); });
+        bothSetUp.arrive_and_wait();
+        if (!setUp.ok)
+            return setUp;
+        return Attempt(lines, [&] { Perform(*transfer, command, file); });
+    };
+    Outcome farOutcome;
+    std::thread farEnd([&] {
+        farOutcome = side(
+            *farPort, sending ? TransferOptions::Command::Receive : TransferOptions::Command::Send,
+            farFile.Path());
+    });
+    const Outcome nearOutcome = side(*nearPort, options.command, options.file);
+    farEnd.join();
+
+    if (!nearOutcome.ok) {
+        Report(err, nearOutcome);
+        return 1;
+    }
+    if (!farOutcome.ok) {
+        Report(err, farOutcome, "the other end: ");
+        return 1;
+    }
+    if (sending && Contents(farFile.Path()) != Contents(options.file)) {
+        err << kProgram << ": the copy at the other end differs from " << options.file << "\n";
+        return 1;
+    }
+    ReportSuccess(out, options,
+                  "on LPT" + std::to_string(nearLpt) +
+                      " of the simulated PC (the other end on LPT" + std::to_string(farLpt) + ")");
+    return 0;
+}
+
+} // namespace
+
+int RunTransfer(const TransferOptions& options, std::ostream& out, std::ostream& err) {
+    return options.simulate ? RunSimulated(options, out, err) : RunOnThisPc(options, out, err);
+}

@@ -1,0 +1,26 @@
+// tarvik-transfer: one file between two PCs over a nibble cable on their parallel ports.
+#include "tools/transfer/TransferOptions.h"
+#include "tools/transfer/TransferRun.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::string program = "tarvik-transfer";
+    const TransferOptions options =
+        ParseTransferOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::cerr << program << ": " << options.error << "\n" << TransferUsage(program);
+        return 2;
+    }
+    if (options.help) {
+        std::cout << TransferUsage(program);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << program << " " << TARVIK_VERSION << "\n";
+        return 0;
+    }
+    return RunTransfer(options, std::cout, std::cerr);
+}

@@ -1,0 +1,58 @@
+#!/bin/sh
+# tarvik-transfer end to end on the simulated PC: what it prints and the status it exits with.
+set -u
+program="$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+check() { # description, expected status, actual status
+    if [ "$2" != "$3" ]; then
+        echo "FAIL: $1: exit status $3, expected $2"
+        failures=$((failures + 1))
+    fi
+}
+expect_text() { # description, file, text
+    if ! grep -qF -- "$3" "$2"; then
+        echo "FAIL: $1: no line '$3' in:"
+        cat "$2"
+        failures=$((failures + 1))
+    fi
+}
+
+head -c 70000 /dev/urandom > "$dir/source.bin"
+
+# Sending: the other end receives a copy, which the program compares with the file.
+"$program" send "$dir/source.bin" --simulate > "$dir/out" 2> "$dir/err"
+check "send --simulate" 0 $?
+expect_text "send --simulate" "$dir/out" "Sent $dir/source.bin (70000 bytes) on LPT1 of the simulated PC"
+
+# Receiving on LPT2: the other end (LPT1) sends its 5000 test bytes.
+"$program" --port 2 --simulate receive "$dir/received.bin" > "$dir/out" 2> "$dir/err"
+check "receive --simulate" 0 $?
+expect_text "receive --simulate" "$dir/out" "Received 5000 bytes into $dir/received.bin on LPT2"
+[ "$(wc -c < "$dir/received.bin")" -eq 5000 ] || { echo "FAIL: received size"; failures=$((failures + 1)); }
+
+# A file that does not open: the stage and the system's text, status 1.
+"$program" send "$dir/missing.bin" --simulate > "$dir/out" 2> "$dir/err"
+check "send of a missing file" 1 $?
+expect_text "missing file" "$dir/err" "tarvik-transfer: Could not open the file to send, $dir/missing.bin"
+expect_text "missing file" "$dir/err" "tarvik-transfer: The system cannot find the file specified. (error 2)"
+
+# A destination that cannot be created: the receiver fails, and says so.
+"$program" receive "$dir/no/such/dir/file" --simulate > "$dir/out" 2> "$dir/err"
+check "receive into a missing directory" 1 $?
+expect_text "missing directory" "$dir/err" "tarvik-transfer: Could not open the file to receive into, $dir/no/such/dir/file"
+
+# Command-line errors: status 2 and the usage.
+"$program" fetch x > "$dir/out" 2> "$dir/err"
+check "unknown command" 2 $?
+expect_text "unknown command" "$dir/err" "Usage: tarvik-transfer"
+"$program" send x --simulate --port 3 > "$dir/out" 2> "$dir/err"
+check "simulated LPT3" 2 $?
+"$program" --help > "$dir/out" 2> "$dir/err"
+check "--help" 0 $?
+expect_text "--help" "$dir/out" "--simulate"
+
+[ "$failures" -eq 0 ] && echo "all checks passed"
+exit "$failures"
