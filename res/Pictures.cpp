@@ -83,7 +83,7 @@ void DrawAdapter(QPainter& p) {
 
 } // namespace
 
-QPixmap LoadBitmap(int id) {
+QImage BitmapImage(int id) {
     if (id != IDB_BITMAP1)
         return {};
     QImage image(55, 40, QImage::Format_RGB888);
@@ -92,7 +92,12 @@ QPixmap LoadBitmap(int id) {
     p.setRenderHint(QPainter::Antialiasing);
     DrawAdapter(p);
     p.end();
-    return QPixmap::fromImage(image);
+    return image;
+}
+
+QPixmap LoadBitmap(int id) {
+    const QImage image = BitmapImage(id);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 QImage RenderIcon(int size) {

@@ -21,7 +21,9 @@ const platform::ui::DialogTemplate& Dialog(int id);
 // The string with this id; empty when there is none.
 std::string LoadString(int id);
 
-// Bitmap 131 (55 x 40 pixels, 24 bits per pixel); a null pixmap for other ids.
+// Bitmap 131 (55 x 40 pixels, 24 bits per pixel); a null image for other ids.
+QImage BitmapImage(int id);
+// The bitmap ready for the screen; a null pixmap for other ids.
 QPixmap LoadBitmap(int id);
 // Icon 130 (32 x 32 pixels, with the larger sizes desktops ask for); a null icon otherwise.
 QIcon LoadIcon(int id);

@@ -1,0 +1,286 @@
+// The dialog templates as data, and the windows the builder makes of them.
+#include "platform/ui/DialogBuilder.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+#include "tests/app/WindowFixture.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ui::DialogItemTemplate;
+using platform::ui::DialogTemplate;
+
+constexpr DWORD C = WS_CHILD | WS_VISIBLE;
+
+struct Expected {
+    const char* windowClass;
+    int id;
+    const char* text;
+    int image;
+    int x, y, cx, cy;
+    DWORD style;
+    DWORD exStyle;
+};
+
+void ExpectTemplate(const DialogTemplate& t, const std::vector<Expected>& expected) {
+    ASSERT_EQ(t.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const DialogItemTemplate& item = t.items[i];
+        const Expected& e = expected[i];
+        SCOPED_TRACE("control " + std::to_string(i) + " (" + e.text + ")");
+        EXPECT_EQ(item.windowClass, e.windowClass);
+        EXPECT_EQ(item.id, e.id);
+        EXPECT_EQ(item.text, e.text);
+        EXPECT_EQ(item.imageId, e.image);
+        EXPECT_EQ((std::vector<int>{item.x, item.y, item.cx, item.cy}),
+                  (std::vector<int>{e.x, e.y, e.cx, e.cy}));
+        EXPECT_EQ(item.style, e.style) << std::hex << item.style << " vs " << e.style;
+        EXPECT_EQ(item.exStyle, e.exStyle);
+    }
+}
+
+TEST(DialogTemplates, MainDialogIsTemplate102) {
+    const DialogTemplate& t = res::Dialog(102);
+    EXPECT_EQ(t.style, 0x90C800C0u);
+    EXPECT_EQ(t.exStyle, WS_EX_APPWINDOW);
+    EXPECT_EQ(t.caption, "tarvik");
+    EXPECT_EQ(t.fontName, "MS Sans Serif");
+    EXPECT_EQ(t.pointSize, 8);
+    EXPECT_EQ((std::vector<int>{t.x, t.y, t.cx, t.cy}), (std::vector<int>{0, 0, 209, 168}));
+    const DWORD PB = C | WS_TABSTOP;
+    const DWORD GB = C | BS_GROUPBOX;
+    const DWORD RB = C | BS_AUTORADIOBUTTON;
+    const DWORD ED = C | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    ExpectTemplate(
+        t, {
+               {"Button", 1000, "Erase", 0, 18, 18, 50, 14, PB, 0},
+               {"Button", 1001, "Blank", 0, 17, 37, 50, 14, PB, 0},
+               {"Button", 1002, "Program", 0, 17, 58, 50, 14, PB, 0},
+               {"Button", 1003, "Verify", 0, 17, 78, 50, 14, PB, 0},
+               {"Button", -1, "Flash Memory", 0, 8, 4, 70, 125, GB, 0},
+               {"Button", 1004, "Lpt1", 0, 162, 20, 30, 10, RB | WS_GROUP, 0},
+               {"Button", 1005, "Lpt2", 0, 162, 30, 30, 10, RB, 0},
+               {"Button", 1006, "Lpt3", 0, 162, 40, 30, 10, RB, 0},
+               {"Button", -1, "Lpt Port", 0, 154, 4, 48, 52, GB, 0},
+               {"Button", 1007, "Auto", 0, 18, 110, 50, 14, PB, 0},
+               {"Button", -1, "Static", 0, 154, 60, 48, 70, GB, 0},
+               {"Edit", 1008, "", 0, 162, 84, 32, 14, ED, 0},
+               {"Edit", 1009, "", 0, 162, 111, 32, 14, ED, 0},
+               {"Static", 1010, "Bit", 0, 163, 74, 9, 8, C | WS_GROUP, 0},
+               {"Static", 1011, "Byte", 0, 162, 102, 15, 8, C | WS_GROUP, 0},
+               {"Button", 1012, "Open Hex File", 0, 91, 110, 50, 14, PB, 0},
+               {"msctls_progress32", 1013, "Progress1", 0, 5, 148, 189, 14, C | WS_BORDER, 0},
+               {"Button", -1, "Security", 0, 83, 4, 64, 64, GB, 0},
+               {"Button", 1014, "Lock Bit", 0, 91, 48, 50, 14, PB, 0},
+               {"Button", 1015, "Lock 1 Bit", 0, 93, 20, 48, 10, RB | WS_GROUP, 0},
+               {"Button", 1016, "Lock 2 Bit", 0, 93, 31, 48, 10, RB, 0},
+               {"Static", -1, "", 131, 95, 74, 41, 26, C | SS_BITMAP | SS_CENTERIMAGE,
+                WS_EX_DLGMODALFRAME},
+           });
+}
+
+TEST(DialogTemplates, FirstRunNoticeIsTemplate129AndAboutBox100) {
+    const DialogTemplate& lpt = res::Dialog(129);
+    EXPECT_EQ(lpt.style, 0x80C800C0u);
+    EXPECT_EQ(lpt.exStyle, 0u);
+    EXPECT_EQ(lpt.caption, "First Run TARVIK");
+    EXPECT_EQ((std::vector<int>{lpt.cx, lpt.cy}), (std::vector<int>{205, 77}));
+    const DWORD OK = C | WS_TABSTOP | BS_DEFPUSHBUTTON;
+    ExpectTemplate(lpt,
+                   {
+                       {"Button", 1, "OK", 0, 149, 59, 50, 14, OK, 0},
+                       {"Static", -1, "In the first time on tarvik,you must select LPT PORT   ", 0,
+                        3, 5, 175, 8, C, 0},
+                       {"Static", -1, "LPT1 , LPT2 or LPT3 ", 0, 4, 15, 70, 8, C, 0},
+                       {"Static", -1, "After you seleted LPT PORT,pc will be recognition LPT  PORT",
+                        0, 4, 24, 197, 8, C, 0},
+                       {"Static", -1, "Until, you change or reinstall OS", 0, 3, 33, 115, 8, C, 0},
+                       {"Static", -1, "", 131, 5, 47, 41, 26, C | SS_BITMAP, WS_EX_DLGMODALFRAME},
+                   });
+
+    const DialogTemplate& about = res::Dialog(100);
+    EXPECT_EQ(about.style, 0x80C800C0u);
+    EXPECT_EQ(about.caption, "About tarvik");
+    EXPECT_EQ((std::vector<int>{about.cx, about.cy}), (std::vector<int>{235, 55}));
+    ExpectTemplate(about,
+                   {
+                       {"Static", -1, "", 131, 7, 9, 41, 26, C | SS_BITMAP, WS_EX_DLGMODALFRAME},
+                       {"Static", -1, "tarvik Version 4.0", 0, 51, 7, 119, 8, C | SS_NOPREFIX, 0},
+                       {"Static", -1, "For Wondow 95,98 && ME", 0, 52, 15, 118, 8, C, 0},
+                       {"Button", 1, "OK", 0, 178, 7, 50, 14, OK, 0},
+                   });
+}
+
+TEST(DialogTemplates, StringsAndPictures) {
+    EXPECT_EQ(res::LoadString(101), "&About tarvik...");
+    EXPECT_EQ(res::LoadString(102), "");
+    const QImage bitmap = res::BitmapImage(131);
+    EXPECT_EQ(bitmap.size(), QSize(55, 40));
+    EXPECT_EQ(bitmap.depth(), 24);
+    EXPECT_EQ(res::LoadBitmap(131).size(), QSize(55, 40));
+    EXPECT_TRUE(res::LoadBitmap(130).isNull());
+    const QIcon icon = res::LoadIcon(130);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    // A picture, not an empty square: some pixels are drawn, some stay transparent.
+    const QImage image = res::RenderIcon(32);
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            opaque += qAlpha(image.pixel(x, y)) == 255;
+    EXPECT_GT(opaque, 200);
+    EXPECT_LT(opaque, 32 * 32);
+}
+
+TEST(DialogUnitsTest, ComeFromTheFontsMetricsAndRoundLikeMulDiv) {
+    const QFont font = platform::ui::DialogFont(res::Dialog(102));
+    EXPECT_EQ(font.pointSize(), 8);
+    const QFontMetrics metrics(font);
+    const platform::ui::DialogUnits units(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_NEAR(units.BaseX(), letters / 52.0, 0.5 + 1e-9);
+    EXPECT_EQ(units.BaseY(), metrics.height());
+
+    const platform::ui::DialogUnits six(6, 13);
+    EXPECT_EQ(six.Map(18, 18, 50, 14), QRect(27, 29, 75, 23)); // 27, 29.25, 75, 22.75
+    EXPECT_EQ(six.X(1), 2);                                    // 1.5 rounds away from 0
+    EXPECT_EQ(six.Y(4), 7);                                    // 6.5 rounds away from 0
+    EXPECT_EQ(platform::ui::MulDiv(-3, 1, 2), -2);
+}
+
+TEST(DialogTemplates, StaticTextsShowTheirAmpersandsLikeTheDialogManager) {
+    EXPECT_EQ(platform::ui::StaticDisplayText("For Wondow 95,98 && ME", 0),
+              "For Wondow 95,98 & ME");
+    EXPECT_EQ(platform::ui::StaticDisplayText("&File", 0), "File");
+    EXPECT_EQ(platform::ui::StaticDisplayText("A && B", SS_NOPREFIX), "A && B");
+}
+
+class BuiltWindowTest : public WindowFixture {};
+
+TEST_F(BuiltWindowTest, EveryControlSitsWhereItsTemplateSays) {
+    WindowDialog& dlg = Start();
+    const DialogTemplate& t = res::Dialog(102);
+    const platform::ui::DialogUnits& units = platform::ui::ManagerOf(&dlg)->Units();
+    EXPECT_EQ(dlg.size(), QSize(units.X(209), units.Y(168)));
+    EXPECT_EQ(dlg.windowTitle(), "tarvik");
+
+    const std::vector<QWidget*> controls = platform::ui::DialogControls(&dlg);
+    ASSERT_EQ(controls.size(), t.items.size());
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        const DialogItemTemplate& item = t.items[i];
+        QWidget* w = controls[i];
+        SCOPED_TRACE(item.text + " " + std::to_string(item.id));
+        EXPECT_EQ(platform::ui::GetDlgCtrlID(w), item.id);
+        EXPECT_TRUE(w->isVisible());
+        const QRect rect = units.Map(item.x, item.y, item.cx, item.cy);
+        if (item.id == IDC_PROGRESS) {
+            // The text progress control took the template's place, inside its border.
+            EXPECT_EQ(w, &dlg.m_Progress);
+            EXPECT_EQ(w->geometry(), rect.adjusted(1, 1, -1, -1));
+            EXPECT_EQ(dlg.m_Progress.GetWindowText(), "") << "\"Progress1\" is no caption";
+            continue;
+        }
+        EXPECT_EQ(w->geometry(), rect);
+        const QString text = QString::fromStdString(item.text);
+        if (auto* box = qobject_cast<QGroupBox*>(w))
+            EXPECT_EQ(box->title(), text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            EXPECT_EQ(button->text(), text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            EXPECT_TRUE(edit->hasFrame());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && item.imageId == 0)
+            EXPECT_EQ(label->text(), text);
+        else
+            EXPECT_EQ(label->pixmap().size(), QSize(55, 40));
+        // Tab stops take focus with Tab; group boxes and texts never.
+        const bool tabStop = (item.style & WS_TABSTOP) != 0;
+        EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop);
+        if (auto* push = qobject_cast<QPushButton*>(w))
+            EXPECT_FALSE(push->isDefault() || push->autoDefault()) << "no default button";
+    }
+}
+
+TEST_F(BuiltWindowTest, TabOrderIsTemplateOrderAndFocusStartsOnErase) {
+    WindowDialog& dlg = Start();
+    EXPECT_EQ(dlg.focusWidget(), Control(1000));
+    std::vector<int> order;
+    QWidget* w = Control(1000);
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && platform::ui::GetDlgCtrlID(w) != 0)
+            order.push_back(platform::ui::GetDlgCtrlID(w));
+        w = w->nextInFocusChain();
+    } while (w != Control(1000) && order.size() < 40);
+    EXPECT_EQ(order, (std::vector<int>{1000, 1001, 1002, 1003, 1007, 1008, 1009, 1012, 1014}));
+}
+
+TEST_F(BuiltWindowTest, RadioButtonsFollowTheTemplatesGroups) {
+    m_config.WriteProfile("[S8535]\nLPT PORT=4\n");
+    Start();
+    Click(1015);
+    Click(1004);
+    Click(1005);
+    EXPECT_FALSE(Button(1004)->isChecked());
+    EXPECT_TRUE(Button(1005)->isChecked());
+    EXPECT_TRUE(Button(1015)->isChecked()) << "the lock buttons are a group of their own";
+    Click(1016);
+    EXPECT_EQ((std::vector<bool>{Button(1015)->isChecked(), Button(1016)->isChecked(),
+                                 Button(1005)->isChecked()}),
+              (std::vector<bool>{false, true, true}));
+    // A check set by the program touches no other button; a click on a checked button
+    // keeps it checked.
+    Button(1006)->setChecked(true);
+    EXPECT_TRUE(Button(1005)->isChecked());
+    Click(1006);
+    EXPECT_TRUE(Button(1006)->isChecked());
+    EXPECT_FALSE(Button(1005)->isChecked());
+    // Arrow keys move the check within the group.
+    Button(1006)->setFocus();
+    QTest::keyClick(Button(1006), Qt::Key_Up);
+    EXPECT_TRUE(Button(1005)->isChecked());
+    EXPECT_FALSE(Button(1006)->isChecked());
+    EXPECT_EQ(Stored("LPT PORT"), "2");
+}
+
+TEST_F(BuiltWindowTest, SmallDialogsShowTheirTextsAndEndOnOkEnterEscapeAndCloseBox) {
+    m_config.WriteProfile("");
+    m_modal.Then(tarvik::test::ModalDriver::ClickOk());
+    Start();
+    m_modal.Then(tarvik::test::ModalDriver::PressKey(Qt::Key_Return));
+    Dialog().SetLpt();
+    m_modal.Then(tarvik::test::ModalDriver::PressKey(Qt::Key_Escape));
+    Dialog().OnSysCommand(0x0010, 0);
+    m_modal.Then(tarvik::test::ModalDriver::CloseBox());
+    Dialog().OnSysCommand(0x0013, 0); // the low four bits do not count
+
+    const auto& shown = m_modal.ShownDialogs();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(m_modal.LeftOpen(), 0) << "every way of closing closed the dialog";
+    EXPECT_EQ(shown[0].title, "First Run TARVIK");
+    EXPECT_EQ(shown[0].texts, (std::vector<std::string>{
+                                  "OK", "In the first time on tarvik,you must select LPT PORT   ",
+                                  "LPT1 , LPT2 or LPT3 ",
+                                  "After you seleted LPT PORT,pc will be recognition LPT  PORT",
+                                  "Until, you change or reinstall OS"}));
+    EXPECT_EQ(shown[1].title, "First Run TARVIK");
+    EXPECT_EQ(shown[2].title, "About tarvik");
+    EXPECT_EQ(shown[2].texts,
+              (std::vector<std::string>{"tarvik Version 4.0", "For Wondow 95,98 & ME", "OK"}));
+    EXPECT_EQ(shown[3].title, "About tarvik");
+    EXPECT_EQ(
+        (std::vector<int>{shown[0].result, shown[1].result, shown[2].result, shown[3].result}),
+        (std::vector<int>{IDOK, IDOK, IDCANCEL, IDCANCEL}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+} // namespace
