@@ -56,8 +56,11 @@ run: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# PREFIX (default /usr/local) is where the program, its user guide, its menu entry and its
+# icon go; DESTDIR stages them for a package.
+PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD_DIR)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Leak checking stays off: Qt and fontconfig keep caches for the life of the process.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1 \
