@@ -1,0 +1,1 @@
+tarvik_add_bench(hex_decode tarvik_app)

@@ -1,0 +1,62 @@
+// The real file-open dialog as the loader uses it, driven the way a user would: the hex
+// filter is offered, a typed name that does not exist is accepted with its full path, and
+// cancelling gives no path.
+#include "platform/ui/FileDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs action on the file dialog once it is open; closes any dialog still open after a few
+// seconds so that a failing test cannot hang.
+void WhenDialogOpen(std::function<void(QFileDialog&)> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(*dialog);
+    });
+    poll->start();
+    QTimer::singleShot(5000, [] {
+        if (QWidget* open = QApplication::activeModalWidget())
+            open->close();
+    });
+}
+
+TEST(HexFileDialogTest, TypedNameOfMissingFileIsReturnedWithFullPath) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missing = folder.filePath("not-there.rom");
+    QStringList filters;
+    WhenDialogOpen([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        dialog.setDirectory(folder.path());
+        dialog.selectFile("not-there.rom");
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+
+    const std::optional<std::string> chosen = GetOpenFileName(nullptr, "Hex File (*.rom)");
+
+    EXPECT_EQ(filters, QStringList{"Hex File (*.rom)"});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, missing.toStdString());
+}
+
+TEST(HexFileDialogTest, CancelGivesNoPath) {
+    WhenDialogOpen([](QFileDialog& dialog) { dialog.reject(); });
+
+    EXPECT_FALSE(GetOpenFileName(nullptr, "Hex File (*.rom)").has_value());
+}
+
+} // namespace
