@@ -17,7 +17,10 @@ namespace platform {
 
 namespace {
 
-enum class LoadStatus { Loaded, Missing, Unreadable };
+// Unusable: a regular file that is there but holds no profile we can read (no read
+// permission, too large, binary). Unreadable: anything else that could not be read (a
+// folder or a device at the path, an I/O error), which a write must leave alone.
+enum class LoadStatus { Loaded, Missing, Unusable, Unreadable };
 
 struct Line {
     std::string text; // without its line end
@@ -57,13 +60,23 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 LoadStatus ReadWholeFile(const std::string& path, std::string& content, mode_t* mode = nullptr) {
     content.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable;
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return LoadStatus::Missing;
+        const bool denied = errno == EACCES || errno == EPERM;
+        struct stat st {};
+        if (denied && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return LoadStatus::Unusable;
+        return LoadStatus::Unreadable;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return LoadStatus::Unreadable;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes) {
+        ::close(fd);
+        return LoadStatus::Unusable;
     }
     if (mode != nullptr)
         *mode = st.st_mode & 07777;
@@ -81,12 +94,12 @@ LoadStatus ReadWholeFile(const std::string& path, std::string& content, mode_t* 
         content.append(buffer, static_cast<std::size_t>(n));
         if (content.size() > kMaxProfileBytes) { // the file grew while we read it
             ::close(fd);
-            return LoadStatus::Unreadable;
+            return LoadStatus::Unusable;
         }
     }
     ::close(fd);
     if (content.find('\0') != std::string::npos)
-        return LoadStatus::Unreadable; // binary: not a profile
+        return LoadStatus::Unusable; // binary: not a profile
     return LoadStatus::Loaded;
 }
 
@@ -236,6 +249,19 @@ bool ReplaceFile(const std::string& path, const std::string& content, mode_t mod
     return ok;
 }
 
+// Replaces a profile file that the reader cannot use with a fresh one, keeping the old
+// file's bytes under <path>.unusable: the setting gets stored and nothing the user had in
+// the file is lost. The old file is put back if the new one cannot be written.
+bool ReplaceUnusableFile(const std::string& path, const std::string& content, mode_t mode) {
+    const std::string kept = path + kUnusableSuffix;
+    if (::rename(path.c_str(), kept.c_str()) != 0)
+        return false;
+    if (ReplaceFile(path, content, mode))
+        return true;
+    ::rename(kept.c_str(), path.c_str());
+    return false;
+}
+
 mode_t NewFileMode() {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -294,6 +320,8 @@ BOOL WriteProfileString(const std::string& path, const std::string& section, con
     LoadStatus status = ReadWholeFile(path, content, &mode);
     if (status == LoadStatus::Unreadable)
         return FALSE;
+    if (status == LoadStatus::Unusable)
+        content.clear();
     if (status == LoadStatus::Missing && !MakeDirectories(DirectoryOf(path)))
         return FALSE;
 
@@ -321,6 +349,13 @@ BOOL WriteProfileString(const std::string& path, const std::string& section, con
     out.reserve(content.size() + key.size() + value.size() + section.size() + 8);
     for (const Line& line : lines)
         out += line.text + line.eol;
+    if (out.size() > kMaxProfileBytes) {
+        // The reader would not take the grown file: this setting starts a fresh one.
+        status = LoadStatus::Unusable;
+        out = "[" + section + "]" + eol + key + "=" + value + eol;
+    }
+    if (status == LoadStatus::Unusable)
+        return ReplaceUnusableFile(path, out, mode) ? TRUE : FALSE;
     return ReplaceFile(path, out, mode) ? TRUE : FALSE;
 }
 

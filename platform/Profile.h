@@ -22,9 +22,12 @@
 // Nothing here ever fails loudly. A file that is missing, unreadable, not a regular file,
 // larger than kMaxProfileBytes or binary (it holds NUL bytes) has no keys: every read gives
 // the default. A write replaces the file atomically (a temporary file in the same folder,
-// renamed over it) and returns FALSE, changing nothing, when the folder or the file cannot
-// be written or when the existing file could not be read (so that a file that is not ours
-// is never overwritten).
+// renamed over it). A regular file that the reader cannot use (no read permission, too
+// large, binary), or that a write would make too large, is kept under the name
+// <profile>.unusable and a fresh profile holding the written key takes its place, so that a
+// setting is stored whenever the folder is writable and nothing of the old file is lost.
+// A write returns FALSE, changing nothing, when the folder or the file cannot be written or
+// when something other than a regular file (a folder, a device) stands at the path.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -36,6 +39,8 @@
 namespace platform {
 
 inline constexpr std::size_t kMaxProfileBytes = 1024 * 1024;
+// Appended to the profile's name for a file that could not be used and was set aside.
+inline constexpr const char* kUnusableSuffix = ".unusable";
 
 // The executable's base name, without folder and extension ("tarvik").
 std::string ExecutableBaseName();

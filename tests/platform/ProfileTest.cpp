@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -139,20 +140,27 @@ TEST_F(ProfileTest, GarbageTextDoesNotConfuseTheReader) {
     EXPECT_EQ(Get("DELAY BIT", 42), 42u);
 }
 
-TEST_F(ProfileTest, FilesThatAreNotProfilesHaveNoKeysAndAreNeverOverwritten) {
+TEST_F(ProfileTest, FilesThatAreNotProfilesHaveNoKeysAndAreKeptAsideByAWrite) {
+    const std::string kept = Path() + platform::kUnusableSuffix;
+    auto readKept = [&] {
+        std::ifstream in(kept, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     // Binary: a header and a key, but NUL bytes around them.
     std::string binary("[S8535]\nLPT PORT=2\n\0\x01\x02\xFF", 23);
     home.WriteProfile(binary);
     EXPECT_EQ(Get("LPT PORT"), 0u);
-    EXPECT_FALSE(WriteProfileInt("S8535", "LPT PORT", 3));
-    EXPECT_EQ(home.ReadProfile(), binary);
+    EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
+    EXPECT_EQ(home.ReadProfile(), "[S8535]\nLPT PORT=3\n");
+    EXPECT_EQ(readKept(), binary);
 
     // Huge: a valid profile, followed by more than the size limit.
     std::string huge = "[S8535]\nLPT PORT=2\n" + std::string(platform::kMaxProfileBytes, ';');
     home.WriteProfile(huge);
     EXPECT_EQ(Get("LPT PORT"), 0u);
-    EXPECT_FALSE(WriteProfileInt("S8535", "LPT PORT", 3));
-    EXPECT_EQ(home.ReadProfile().size(), huge.size());
+    EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
+    EXPECT_EQ(Get("LPT PORT"), 3u);
+    EXPECT_EQ(readKept().size(), huge.size());
 }
 
 TEST_F(ProfileTest, SomethingElseAtThePathReadsAsAbsentWithoutBlocking) {
@@ -185,7 +193,8 @@ TEST_F(ProfileTest, UnwritableFolderMakesTheWriteFailQuietly) {
     EXPECT_EQ(Get("LPT PORT"), 1u);
     ::chmod(Path().c_str(), 0);
     EXPECT_EQ(Get("LPT PORT", 8), 8u) << "an unreadable file has no keys";
-    EXPECT_FALSE(WriteProfileInt("S8535", "LPT PORT", 2)) << "nor is it overwritten";
+    EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 2)) << "it is kept aside";
+    EXPECT_EQ(Get("LPT PORT"), 2u);
 }
 
 TEST_F(ProfileTest, WriteKeepsTheFileModeAndFollowsASymlink) {
