@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,12 +49,38 @@ void Tag(QWidget* widget, const DialogItemTemplate& item) {
     widget->setObjectName(QStringLiteral("ctl%1").arg(item.id));
 }
 
+// A group box drawn the way the templates were laid out for: an etched frame whose top line
+// runs through the middle of the title, so that the controls inside keep the spacing the
+// template gives them.
+class DialogGroupBox : public QGroupBox {
+public:
+    DialogGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics metrics(font());
+        const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(frame.adjusted(1, 1, 0, 0));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        if (title().isEmpty())
+            return;
+        const QRect text(metrics.averageCharWidth() + 2, 0, metrics.horizontalAdvance(title()) + 4,
+                         metrics.height());
+        p.fillRect(text, palette().window());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, title());
+    }
+};
+
 QWidget* CreateButton(QWidget* parent, const DialogItemTemplate& item,
                       std::shared_ptr<std::vector<AutoRadioButton*>>& radioGroup) {
     const QString text = QString::fromStdString(item.text);
     switch (item.style & BS_TYPEMASK) {
     case BS_GROUPBOX: {
-        auto* box = new QGroupBox(text, parent);
+        auto* box = new DialogGroupBox(text, parent);
         // A group box only frames its neighbours: it must not hide them or take their clicks.
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
@@ -403,7 +430,7 @@ bool SubclassDlgItem(QWidget* dialog, int id, QWidget& control) {
     if ((style & WS_BORDER) != 0 && qobject_cast<QFrame*>(&control) == nullptr) {
         // The border lies around the control, which keeps the inside for itself.
         auto* frame = new QFrame(dialog);
-        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         frame->setLineWidth(1);
         frame->setGeometry(rect);
         frame->setFocusPolicy(Qt::NoFocus);

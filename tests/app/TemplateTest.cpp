@@ -284,3 +284,31 @@ TEST_F(BuiltWindowTest, SmallDialogsShowTheirTextsAndEndOnOkEnterEscapeAndCloseB
 }
 
 } // namespace
+
+namespace {
+
+// With the font that stands in for the template's, every text fits its control.
+TEST(DialogTemplates, NoTextIsClippedWithTheStandInFont) {
+    for (int id : {102, 129, 100}) {
+        QDialog dialog;
+        platform::ui::BuildDialog(dialog, res::Dialog(id), res::DialogResources());
+        for (QWidget* w : platform::ui::DialogControls(&dialog)) {
+            const QFontMetrics metrics(w->font());
+            SCOPED_TRACE("dialog " + std::to_string(id) + " control " +
+                         std::to_string(platform::ui::GetDlgCtrlID(w)));
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->pixmap().isNull()) {
+                EXPECT_LE(metrics.horizontalAdvance(label->text()), w->width())
+                    << label->text().toStdString();
+                EXPECT_LE(metrics.height(), w->height());
+            } else if (qobject_cast<QRadioButton*>(w) || qobject_cast<QPushButton*>(w)) {
+                EXPECT_LE(w->sizeHint().width(), w->width())
+                    << qobject_cast<QAbstractButton*>(w)->text().toStdString();
+            } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+                EXPECT_LE(metrics.horizontalAdvance(box->title()) + 2 * metrics.averageCharWidth(),
+                          w->width());
+            }
+        }
+    }
+}
+
+} // namespace

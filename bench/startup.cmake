@@ -1,0 +1,1 @@
+tarvik_add_bench(startup tarvik_app)
