@@ -3,6 +3,7 @@
 // must spend anyway (their sleeps plus their ClockDelay busy-waits), and the CPU time spent
 // outside ClockDelay.
 #include "app/tarvikDlg.h"
+#include "platform/Profile.h"
 #include "platform/SimulatedMachine.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/ProgrammingAdapter.h"

@@ -1,6 +1,9 @@
 #include "tests/app/DeviceOpsFixture.h"
 
 #include "platform/Profile.h"
+#include "platform/ui/Modal.h"
+
+#include <QDialog>
 
 #include <QTest>
 
@@ -8,10 +11,15 @@ DeviceOpsFixture::DeviceOpsFixture() : m_hardware(m_pc.InstallPort(0x378, sim::P
     PresentLptDevices(1);
     m_hardware.Attach(&m_adapter);
     m_config.WriteProfile("[S8535]\r\nLPT PORT=1\r\nDELAY BIT=1\r\nDELAY BYTE=1\r\n");
+    platform::ui::InstallModalRunner([this](QDialog& dialog) {
+        m_modals.push_back(dialog.windowTitle().toStdString());
+        return 1;
+    });
 }
 
 DeviceOpsFixture::~DeviceOpsFixture() {
     m_dialog.reset();
+    platform::ui::InstallModalRunner({});
     m_hardware.Attach(nullptr);
 }
 

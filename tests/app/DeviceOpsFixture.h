@@ -64,4 +64,6 @@ protected:
     sim::ProgrammingAdapter m_adapter;
     std::optional<OpsDialog> m_dialog;
     std::vector<std::string> m_captions;
+    // Titles of the small modal dialogs shown (answered at once with OK).
+    std::vector<std::string> m_modals;
 };

@@ -182,8 +182,9 @@ TEST_F(SerialLinkTest, ProgramEnableFindsSyncAfterLostAttemptsAndGivesUpAfter32)
         Chip().ClearCounters();
         EXPECT_EQ(Dialog().ProgramEnable(), c.found ? TRUE : FALSE) << c.lost << " lost";
         EXPECT_EQ(Chip().InProgrammingMode(), c.found) << c.lost << " lost";
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(Chip().Counters().programmingEnables, 1u);
+        }
     }
 }
 
