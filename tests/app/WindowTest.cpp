@@ -355,6 +355,17 @@ TEST_F(StartupTest, NoUsablePortShowsWhyAndHowToSimulateThenEndsNormally) {
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
 }
 
+TEST_F(StartupTest, AMissingPortDriverIsReportedTheSameWay) {
+    m_machine.SetDirectIoPermitted(false); // the driver back end is the only way
+    m_machine.SetDriverAvailable(false);
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_TRUE(m_modal.ShownDialogs().empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
+    EXPECT_EQ(Boxes()[0], platform::SystemErrorText(ERROR_FILE_NOT_FOUND).value_or("?") + "\n\n" +
+                              kStartupHint);
+}
+
 TEST_F(StartupTest, InitInstanceRunsTheDialogModallyAsTheMainWindowUntilItCloses) {
     m_config.WriteProfile("[S8535]\nLPT PORT=1\n");
     bool seen = false;

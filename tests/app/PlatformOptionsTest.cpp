@@ -1,0 +1,105 @@
+// The platform's options and the simulated PC that --simulate sets up.
+#include "app/PlatformOptions.h"
+#include "app/SimulationSetup.h"
+#include "tests/support/ScopedConfigHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+PlatformOptions Parse(std::vector<std::string> args, std::vector<std::string>* left = nullptr) {
+    std::vector<char*> argv;
+    static std::string program = "tarvik";
+    argv.push_back(program.data());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+    PlatformOptions options = ParsePlatformOptions(argc, argv.data());
+    if (left != nullptr)
+        *left = LeftoverArguments(argc, argv.data());
+    return options;
+}
+
+TEST(PlatformOptionsTest, TakesItsOwnOptionsAndLeavesTheRest) {
+    std::vector<std::string> left;
+    PlatformOptions o = Parse({"-platform", "offscreen", "--simulate", "x"}, &left);
+    EXPECT_TRUE(o.simulate);
+    EXPECT_EQ(o.statePath, "");
+    EXPECT_EQ(left, (std::vector<std::string>{"-platform", "offscreen", "x"}));
+
+    o = Parse({"--simulate=/tmp/chip.hex"});
+    EXPECT_TRUE(o.simulate);
+    EXPECT_EQ(o.statePath, "/tmp/chip.hex");
+    EXPECT_TRUE(o.error.empty());
+    EXPECT_FALSE(Parse({"--simulate="}).error.empty());
+    EXPECT_TRUE(Parse({"--help"}).help);
+    EXPECT_TRUE(Parse({"--version"}).version);
+    EXPECT_FALSE(Parse({}).simulate);
+}
+
+TEST(PlatformOptionsTest, VersionTextsAndDefaultStatePath) {
+    EXPECT_EQ(VersionText("tarvik"), "tarvik 1.0.0.1\n"
+                                     "FileVersion: 1, 0, 0, 1\n"
+                                     "ProductVersion: 1, 0, 0, 1\n"
+                                     "FileDescription: tarvik MFC Application\n"
+                                     "InternalName: tarvik\n"
+                                     "OriginalFilename: tarvik.EXE\n"
+                                     "ProductName: tarvik Application\n");
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("XDG_STATE_HOME", "/var/state-x", 1);
+    EXPECT_EQ(DefaultChipStatePath(), "/var/state-x/tarvik/chip.hex");
+    ::setenv("XDG_STATE_HOME", "relative", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(DefaultChipStatePath(), "/home/u/.local/state/tarvik/chip.hex");
+    ::unsetenv("XDG_STATE_HOME");
+    ::setenv("HOME", home.c_str(), 1);
+}
+
+class SimulationSetupTest : public ::testing::Test {
+protected:
+    tarvik::test::ScopedConfigHome folder; // a private temporary folder
+    std::string Path() const { return folder.Dir() + "/state/chip.hex"; }
+};
+
+TEST_F(SimulationSetupTest, TheChipKeepsItsFlashFromOneRunToTheNext) {
+    {
+        SimulatedPcSession session(Path());
+        EXPECT_TRUE(session.Messages().empty());
+        ASSERT_NE(session.Pc().PortAt(0x378), nullptr);
+        EXPECT_EQ(session.Pc().PortAt(0x378)->Kind(), sim::PortKind::Ecp);
+        EXPECT_EQ(session.Pc().PortAt(0x378)->Attached(), &session.Adapter());
+        EXPECT_EQ(session.Pc().GetLptDevice(1), sim::SimulatedPc::LptState::Present);
+        sim::ChipContents contents = session.Adapter().Chip().Contents();
+        EXPECT_EQ(contents.flash[0], 0xFF) << "no state file: an erased chip";
+        contents.flash[0] = 0x12;
+        contents.flash[8191] = 0x34;
+        contents.lockBit1Programmed = true;
+        session.Adapter().Chip().Memory().SetContents(contents);
+    }
+    ASSERT_TRUE(std::filesystem::exists(Path()));
+    SimulatedPcSession again(Path());
+    EXPECT_EQ(again.Adapter().Chip().Contents().flash[0], 0x12);
+    EXPECT_EQ(again.Adapter().Chip().Contents().flash[8191], 0x34);
+    EXPECT_TRUE(again.Adapter().Chip().Contents().lockBit1Programmed);
+}
+
+TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {
+    std::filesystem::create_directories(folder.Dir() + "/state");
+    std::ofstream(Path()) << "this is not Intel HEX\n";
+    {
+        SimulatedPcSession session(Path());
+        EXPECT_FALSE(session.Messages().empty());
+        EXPECT_EQ(session.Adapter().Chip().Contents().flash[0], 0xFF);
+    }
+    std::ifstream in(Path());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "this is not Intel HEX\n");
+}
+
+} // namespace
