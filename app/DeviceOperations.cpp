@@ -15,6 +15,11 @@ constexpr UINT kLargestDelayFactor = 100;
 constexpr int kLock1Radio = 1015;
 constexpr int kLock2Radio = 1016;
 constexpr DWORD kWords = 4096;
+// Program memory instructions; the second and third bytes carry the word address.
+constexpr BYTE kReadLow = 0x20;
+constexpr BYTE kReadHigh = 0x28;
+constexpr BYTE kWriteLow = 0x40;
+constexpr BYTE kWriteHigh = 0x48;
 
 const char* const kNoDeviceText =
     "No device answers.\n\nCheck that the adapter is plugged into the selected port, that the "
@@ -65,6 +70,13 @@ BOOL CTarvikDlg::BeginProgrammingRun() {
     return FALSE;
 }
 
+BYTE CTarvikDlg::ProgramMemoryInstruction(BYTE nOpcode, DWORD nWord, BYTE nData) {
+    BYTE out[4] = {nOpcode, static_cast<BYTE>(nWord >> 8), static_cast<BYTE>(nWord & 0xFF), nData};
+    BYTE in[4] = {};
+    SendInstructionFormat(out, in);
+    return in[3];
+}
+
 void CTarvikDlg::OnButtonErase() {
     EraseChip();
 }
@@ -102,11 +114,8 @@ int CTarvikDlg::OnButtonBlank() {
     if (!BeginProgrammingRun())
         return FALSE;
     for (DWORD w = 0; w < kWords; ++w) {
-        for (BYTE opcode : {BYTE{0x20}, BYTE{0x28}}) {
-            BYTE out[4] = {opcode, static_cast<BYTE>(w >> 8), static_cast<BYTE>(w & 0xFF), 0x00};
-            BYTE in[4] = {};
-            SendInstructionFormat(out, in);
-            if (in[3] != 0xFF) {
+        for (BYTE opcode : {kReadLow, kReadHigh}) {
+            if (ProgramMemoryInstruction(opcode, w, 0x00) != 0xFF) {
                 AfxMessageBox(this, "Not Blank", MB_OK);
                 EndProgram();
                 return FALSE;
@@ -145,11 +154,8 @@ int CTarvikDlg::WriteFlash() {
     const float divisor = progress::PercentDivisor(m_nLastAddress);
     DWORD b = 0;
     for (DWORD w = 0; b < m_nLastAddress + 1; ++w) {
-        for (BYTE opcode : {BYTE{0x40}, BYTE{0x48}}) {
-            BYTE out[4] = {opcode, static_cast<BYTE>(w >> 8), static_cast<BYTE>(w & 0xFF),
-                           m_FlashImage[b]};
-            BYTE in[4] = {};
-            SendInstructionFormat(out, in);
+        for (BYTE opcode : {kWriteLow, kWriteHigh}) {
+            ProgramMemoryInstruction(opcode, w, m_FlashImage[b]);
             ::Sleep(m_nDelayByte * 4);
             m_Progress.SetWindowText(
                 Format("Program Flash %d%%", progress::PercentOfByte(b, divisor)));
@@ -174,11 +180,8 @@ int CTarvikDlg::OnButtonVerify() {
     const float divisor = progress::PercentDivisor(m_nLastAddress);
     DWORD b = 0;
     for (DWORD w = 0; b < m_nLastAddress + 1; ++w) {
-        for (BYTE opcode : {BYTE{0x20}, BYTE{0x28}}) {
-            BYTE out[4] = {opcode, static_cast<BYTE>(w >> 8), static_cast<BYTE>(w & 0xFF), 0x00};
-            BYTE in[4] = {};
-            SendInstructionFormat(out, in);
-            if (in[3] != m_FlashImage[b]) {
+        for (BYTE opcode : {kReadLow, kReadHigh}) {
+            if (ProgramMemoryInstruction(opcode, w, 0x00) != m_FlashImage[b]) {
                 AfxMessageBox(this, "Verify Error", MB_OK);
                 EndProgram();
                 return FALSE;

@@ -82,6 +82,8 @@ protected:
     // when no device answers.
     BOOL BeginProgrammingRun();
     void WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk);
+    // One program memory instruction for word nWord; the fourth byte received.
+    BYTE ProgramMemoryInstruction(BYTE nOpcode, DWORD nWord, BYTE nData);
     // The state of an automatic radio button or check box of the template.
     BOOL IsDlgButtonChecked(int nIDButton) const;
 
