@@ -6,12 +6,17 @@
 
 #include <QAbstractButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kSection = "S8535";
 constexpr const char* kLptPort = "LPT PORT";
 constexpr const char* kDelayBit = "DELAY BIT";
 constexpr const char* kDelayByte = "DELAY BYTE";
+// A delay above 10 can only come from a hand-edited profile. Up to this it is used as
+// stored; beyond it, it is limited, so that no wait or busy-wait grows without bound.
+constexpr UINT kLargestLoadedDelay = 100;
 
 // BM_SETCHECK on one radio button: the others of its group are left as they are.
 void SetCheck(QAbstractButton* button) {
@@ -50,8 +55,8 @@ int CTarvikDlg::SetLpt() {
 }
 
 void CTarvikDlg::LoadDelays() {
-    m_nDelayBit = GetProfileInt(kSection, kDelayBit, 0);
-    m_nDelayByte = GetProfileInt(kSection, kDelayByte, 0);
+    m_nDelayBit = std::min(GetProfileInt(kSection, kDelayBit, 0), kLargestLoadedDelay);
+    m_nDelayByte = std::min(GetProfileInt(kSection, kDelayByte, 0), kLargestLoadedDelay);
     if (m_nDelayBit == 0) {
         m_nDelayBit = 1;
         WriteProfileInt(kSection, kDelayBit, 1);
