@@ -1,6 +1,7 @@
 // The Intel HEX loader on any bytes. Properties checked on every input:
 // - nothing is read outside the text (the rest of the text area is poisoned for ASan);
-// - nothing is written outside the image, and the last address stays at most 8191;
+// - nothing is written outside the image (the text and the length beside it stay as they
+//   were), and the last address stays at most 8191;
 // - a load that fails leaves image and last address exactly as they were, and a load that
 //   succeeds shows no box;
 // - every refusal is one box with one of the loader's own messages.
@@ -40,6 +41,11 @@ const std::set<std::string> kLoaderMessages = {
 fuzzing::Scene* g_scene = nullptr;
 FuzzDialog* g_dialog = nullptr;
 std::string g_largeFile;
+// Two different images to start from, so that "unchanged" means something. They are made
+// once and copied and compared with the library's block functions: a loop over 8192 bytes
+// in this file would be traced by the fuzzer on every input and halve its speed.
+using Image = std::array<BYTE, CTarvikDlg::kFlashImageSize>;
+std::array<Image, 2> g_startImages;
 
 } // namespace
 
@@ -51,16 +57,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (fd >= 0)
         close(fd);
     g_largeFile = pattern;
+    for (std::size_t n = 0; n < g_startImages.size(); ++n)
+        for (std::size_t i = 0; i < g_startImages[n].size(); ++i)
+            g_startImages[n][i] = static_cast<BYTE>(i * 7 + n * 0x55 + (i >> 8));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzDialog& dialog = *g_dialog;
-    // A different image before each input, so that "unchanged" means something.
-    for (std::size_t i = 0; i < dialog.m_FlashImage.size(); ++i)
-        dialog.m_FlashImage[i] = static_cast<BYTE>(i * 7 + size);
+    const Image& imageBefore = g_startImages[size & 1];
+    std::memcpy(dialog.m_FlashImage.data(), imageBefore.data(), imageBefore.size());
     dialog.m_nLastAddress = static_cast<DWORD>(size % 8192);
-    const auto imageBefore = dialog.m_FlashImage;
     const DWORD lastBefore = dialog.m_nLastAddress;
     g_scene->Boxes().Clear();
 
@@ -73,12 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ASAN_POISON_MEMORY_REGION(rest, restSize);
         decoded = dialog.DecodeIntelHex();
         ASAN_UNPOISON_MEMORY_REGION(rest, restSize);
+        // The text and the members around the image are not written either.
+        if (std::memcmp(dialog.m_FileBuffer.data(), data, size) != 0 ||
+            dialog.m_nFileLength != size)
+            fuzzing::Fail("the decode wrote into the text");
     } else {
+        const DWORD lengthBefore = dialog.m_nFileLength;
         std::ofstream(g_largeFile, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         g_scene->Files().Choose(g_largeFile);
         dialog.OnButtonOpenHexFile();
         decoded = 0;
+        if (dialog.m_nFileLength != lengthBefore)
+            fuzzing::Fail("a refused file changed the text's length");
     }
 
     if (dialog.m_nLastAddress > 8191)
@@ -88,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!boxes.empty())
             fuzzing::Fail("a successful load showed a box");
     } else {
-        if (dialog.m_FlashImage != imageBefore || dialog.m_nLastAddress != lastBefore)
+        if (std::memcmp(dialog.m_FlashImage.data(), imageBefore.data(), imageBefore.size()) != 0 ||
+            dialog.m_nLastAddress != lastBefore)
             fuzzing::Fail("a failed load changed the image");
         if (boxes.size() != 1 || kLoaderMessages.count(boxes[0].text) == 0 || boxes[0].type != 0)
             fuzzing::Fail("a refusal that is not one of the loader's messages");
