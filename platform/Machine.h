@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,9 @@ public:
 
     // Base addresses of the parallel ports the operating system reports, in its own order.
     virtual std::vector<std::uint16_t> ReportedPortBases() { return {}; }
+    // The base address of the port behind the device LPTn, where the operating system ties
+    // the device to one (on Linux, LPTn is /dev/parport(n-1) and the kernel knows its port).
+    virtual std::optional<std::uint16_t> LptDeviceBase(int /*lptNumber*/) { return std::nullopt; }
 };
 
 // The machine in use: the real PC unless a simulated one has been selected.

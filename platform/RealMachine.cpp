@@ -18,6 +18,14 @@ public:
     HANDLE OpenLptDevice(int lptNumber) override { return ClaimPpdevPort(lptNumber); }
     BOOL CloseLptDevice(HANDLE device) override { return ReleasePpdevPort(device); }
 
+    std::optional<std::uint16_t> LptDeviceBase(int lptNumber) override {
+        if (lptNumber < 1 || lptNumber > kMaxKernelPorts)
+            return std::nullopt;
+        if (const std::optional<KernelPort> port = ReadKernelPort(lptNumber - 1))
+            return port->base;
+        return std::nullopt;
+    }
+
     // Ports on expansion cards: the kernel's parportN in order.
     std::vector<std::uint16_t> ReportedPortBases() override {
         std::vector<std::uint16_t> bases;

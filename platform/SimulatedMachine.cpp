@@ -27,6 +27,13 @@ std::unique_ptr<IoBackend> SimulatedMachine::LoadDriverBackend() {
     return CreateSimulatedBackend(m_pc.Io(), "simulated PC, port driver");
 }
 
+std::optional<std::uint16_t> SimulatedMachine::LptDeviceBase(int lptNumber) {
+    const auto found = m_deviceBases.find(lptNumber);
+    if (found == m_deviceBases.end())
+        return std::nullopt;
+    return found->second;
+}
+
 HANDLE SimulatedMachine::OpenLptDevice(int lptNumber) {
     switch (m_pc.ClaimLpt(lptNumber)) {
     case sim::SimulatedPc::ClaimResult::Claimed:

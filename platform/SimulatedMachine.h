@@ -6,6 +6,7 @@
 #include "platform/Machine.h"
 #include "sim/SimulatedPc.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -22,6 +23,8 @@ public:
     void SetDirectIoPermitted(bool permitted) { m_directIoPermitted = permitted; }
     void SetDriverAvailable(bool available) { m_driverAvailable = available; }
     void SetReportedPortBases(std::vector<std::uint16_t> bases) { m_reported = std::move(bases); }
+    // Ties LPTn to the port at a base address, as a kernel does (by default nothing is tied).
+    void SetLptDeviceBase(int lptNumber, std::uint16_t base) { m_deviceBases[lptNumber] = base; }
 
     bool DirectIoPermitted() override { return m_directIoPermitted; }
     IoBackend& DirectBackend() override;
@@ -29,6 +32,7 @@ public:
     HANDLE OpenLptDevice(int lptNumber) override;
     BOOL CloseLptDevice(HANDLE device) override;
     std::vector<std::uint16_t> ReportedPortBases() override { return m_reported; }
+    std::optional<std::uint16_t> LptDeviceBase(int lptNumber) override;
 
 private:
     sim::SimulatedPc& m_pc;
@@ -36,6 +40,7 @@ private:
     bool m_directIoPermitted = true;
     bool m_driverAvailable = true;
     std::vector<std::uint16_t> m_reported;
+    std::map<int, std::uint16_t> m_deviceBases;
     std::mutex m_mutex;
     std::set<int*> m_claims; // one heap cell per claim, holding the LPT number
 };

@@ -7,7 +7,9 @@
 #include "platform/Machine.h"
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 BOOL CParallelPort::sm_bUseDriver = FALSE;
 std::unique_ptr<platform::IoBackend> CParallelPort::sm_pDriver;
@@ -87,6 +89,14 @@ void CParallelPort::ResetClassState() {
 void CParallelPort::Open(int nPort) {
     Close();
     m_nPortIndex = nPort - 1;
+    // Where the operating system ties LPTn to a port of its own (Linux: /dev/parport(n-1)),
+    // the claim guards that port, so it is that port's entry that must be driven.
+    if (const std::optional<std::uint16_t> base = platform::CurrentMachine().LptDeviceBase(nPort)) {
+        const auto entry = std::find_if(sm_Ports.begin(), sm_Ports.end(),
+                                        [&](const auto& p) { return p.m_nBaseAddress == *base; });
+        if (entry != sm_Ports.end())
+            m_nPortIndex = static_cast<int>(entry - sm_Ports.begin());
+    }
     if (nPort < 1 || static_cast<std::size_t>(m_nPortIndex) >= sm_Ports.size()) {
         TRACE("Could not find the parallel port, LPT%d\n", nPort);
         Close();

@@ -163,3 +163,36 @@ TEST_F(ParallelPortTest, DumpShowsTheHandle) {
 }
 
 } // namespace
+
+namespace {
+
+class LptDeviceBaseTest : public testing_support::SimulatedMachineFixture {};
+
+TEST_F(LptDeviceBaseTest, OpenDrivesThePortTheSystemTiesToTheDevice) {
+    // The kernel numbers 0x278 first, while detection finds 0x378 first.
+    PresentLptDevices(2);
+    auto& at378 = m_pc.InstallPort(0x378, sim::PortKind::Ps2);
+    auto& at278 = m_pc.InstallPort(0x278, sim::PortKind::Spp);
+    m_machine.SetLptDeviceBase(1, 0x278);
+    m_machine.SetLptDeviceBase(2, 0x378);
+    CParallelPort port;
+    port.Open(1);
+    EXPECT_EQ(port.GetSettings().m_nBaseAddress, 0x278);
+    EXPECT_EQ(port.GetSettings().m_Type, CParallelPortSettings::ParallelTypeSPP);
+    port.WriteData(0x5A);
+    EXPECT_EQ(at278.DataLatch(), 0x5A);
+    EXPECT_NE(at378.DataLatch(), 0x5A);
+    port.Open(2);
+    EXPECT_EQ(port.GetSettings().m_nBaseAddress, 0x378);
+}
+
+TEST_F(LptDeviceBaseTest, ADeviceWhosePortWasNotDetectedKeepsItsNumbersEntry) {
+    PresentLptDevices(2);
+    m_pc.InstallPort(0x378, sim::PortKind::Ps2);
+    m_machine.SetLptDeviceBase(2, 0xE800); // nothing answers there
+    CParallelPort port;
+    EXPECT_THROW(port.Open(2), CParallelException);
+    EXPECT_TRUE(m_trace.Contains("Could not find the parallel port, LPT2\n"));
+}
+
+} // namespace

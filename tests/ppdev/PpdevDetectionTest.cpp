@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         Machine{"PciCardAfterTheLegacyPorts",
                 "parport0=ps2@0x378;parport1=ps2@0x278;parport2=spp@0xE800",
                 {{0x378, kPs2}, {0x278, kPs2}, {0xE800, kSpp}}},
+        // LPTn is parport(n-1): the kernel's order wins over the order of detection.
+        Machine{"KernelOrderDiffersFromTheLegacyOrder",
+                "parport0=spp@0x278;parport1=ps2@0x378",
+                {{0x278, kSpp}, {0x378, kPs2}}},
         // Only two devices open, so the table stops at two although three ports answer.
         Machine{"HeldPortBoundsTheTable",
                 "parport0=ps2@0x378;parport1=ps2@0xD010;parport2=ps2@0x278,held",
@@ -82,6 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 class PpdevStartTest : public testing_support::StandInTest {};
+
+TEST_F(PpdevStartTest, LptOneDrivesTheRegistersOfParportZero) {
+    SetScene("parport0=ps2@0x278;parport1=ps2@0x378");
+    CParallelPort port;
+    port.Open(1);
+    port.WriteData(0xA5);
+    EXPECT_EQ(Hardware(0, kTarvikDataLatch), 0xA5);
+    EXPECT_NE(Hardware(1, kTarvikDataLatch), 0xA5);
+    EXPECT_EQ(Counters().unclaimedRequests, 0u);
+}
 
 TEST_F(PpdevStartTest, NoUsableNodeMeansNoPortForTheProgram) {
     SetScene("parport0=ps2@0x378,denied;parport1=ps2@0x278,held");
