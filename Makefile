@@ -62,8 +62,9 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# Leak checking stays off: Qt and fontconfig keep caches for the life of the process.
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1 \
+# Leak checking is on: what Qt and fontconfig keep for the life of the process stays
+# reachable and is not reported, so any leak found is one of ours.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 test-sanitize: deps
