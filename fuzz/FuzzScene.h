@@ -13,7 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace fuzzing {
 
@@ -41,6 +43,26 @@ private:
     platform::ui::RecordingPresenter m_boxes;
     platform::ui::ScriptedFileDialogPresenter m_files;
 };
+
+// A private $XDG_CONFIG_HOME for the whole run, in memory where there is /dev/shm (targets
+// that write the profile on every input), removed again when the run ends.
+inline void UsePrivateConfigHome() {
+    static char dir[] = "/dev/shm/tarvik-fuzz-config-XXXXXX";
+    static char fallback[] = "/tmp/tarvik-fuzz-config-XXXXXX";
+    const char* made = ::mkdtemp(dir);
+    if (made == nullptr)
+        made = ::mkdtemp(fallback);
+    if (made == nullptr) {
+        std::fprintf(stderr, "no temporary folder for the profile\n");
+        std::abort();
+    }
+    static std::string folder = made;
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+}
 
 // A failed property: report and stop, so that libFuzzer keeps the input.
 [[noreturn]] inline void Fail(const char* what) {

@@ -79,14 +79,7 @@ QLineEdit* Field(int id) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/dev/shm/tarvik-fuzz-config-XXXXXX";
-    char fallback[] = "/tmp/tarvik-fuzz-config-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    if (dir == nullptr)
-        dir = ::mkdtemp(fallback);
-    if (dir == nullptr)
-        fuzzing::Fail("no temporary folder");
-    ::setenv("XDG_CONFIG_HOME", dir, 1);
+    fuzzing::UsePrivateConfigHome();
     g_scene = new fuzzing::Scene;
     platform::ui::InstallModalRunner([](QDialog&) { return IDOK; });
     std::ofstream(platform::ProfilePath()) << "[S8535]\nLPT PORT=1\nDELAY BIT=" << kBitBefore

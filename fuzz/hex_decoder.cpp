@@ -13,6 +13,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (fd >= 0)
         close(fd);
     g_largeFile = pattern;
+    std::atexit([] { ::unlink(g_largeFile.c_str()); });
     for (std::size_t n = 0; n < g_startImages.size(); ++n)
         for (std::size_t i = 0; i < g_startImages[n].size(); ++i)
             g_startImages[n][i] = static_cast<BYTE>(i * 7 + n * 0x55 + (i >> 8));

@@ -147,15 +147,7 @@ void CheckWrites(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A private config home, in memory where there is one: every input writes the profile.
-    char pattern[] = "/dev/shm/tarvik-fuzz-config-XXXXXX";
-    char fallback[] = "/tmp/tarvik-fuzz-config-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    if (dir == nullptr)
-        dir = ::mkdtemp(fallback);
-    if (dir == nullptr)
-        fuzzing::Fail("no temporary folder");
-    ::setenv("XDG_CONFIG_HOME", dir, 1);
+    fuzzing::UsePrivateConfigHome();
     g_scene = new fuzzing::Scene;
     // The first-run notice is counted and closed at once.
     platform::ui::InstallModalRunner([](QDialog&) {
