@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     const double required = sleeps + clockDelays * clockDelay;
     const double outside = cpu - clockDelays * clockDelay;
 
-    const bool ok = boxes.Boxes().empty() && adapter.Chip().Contents().flash[8191] ==
-                                                 static_cast<BYTE>(8191 * 13 + 7);
+    const bool ok = boxes.Boxes().empty() &&
+                    adapter.Chip().Contents().flash[8191] == static_cast<BYTE>(8191 * 13 + 7);
     std::printf("Auto on 8192 bytes at delays 1/1 (%s)\n", ok ? "chip verified" : "FAILED");
     std::printf("  wall time                  %9.3f s\n", wall);
     std::printf("  sleeps required            %9.3f s\n", sleeps);

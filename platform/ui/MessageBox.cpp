@@ -42,7 +42,9 @@ std::atomic<MessageBoxPresenter*> g_presenter{&g_qtPresenter};
 
 } // namespace
 
-MessageBoxPresenter& CurrentPresenter() { return *g_presenter.load(); }
+MessageBoxPresenter& CurrentPresenter() {
+    return *g_presenter.load();
+}
 
 void InstallPresenter(MessageBoxPresenter* presenter) {
     g_presenter.store(presenter != nullptr ? presenter : &g_qtPresenter);

@@ -50,8 +50,7 @@ public:
     RecordingPresenter(const RecordingPresenter&) = delete;
     RecordingPresenter& operator=(const RecordingPresenter&) = delete;
 
-    int Show(QWidget* owner, const std::string& title, const std::string& text,
-             UINT type) override;
+    int Show(QWidget* owner, const std::string& title, const std::string& text, UINT type) override;
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
     std::vector<std::string> Texts() const;
