@@ -71,16 +71,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The value of one "key=value" line; an empty string for success, otherwise the fault.
 std::string ApplySetting(std::string_view key, std::string_view value, ChipContents& contents) {
     if (key == "lock") {
@@ -109,8 +99,8 @@ std::string ApplySetting(std::string_view key, std::string_view value, ChipConte
         if (value.size() != 2 * kEepromBytes)
             return "eeprom must hold " + std::to_string(2 * kEepromBytes) + " hex digits";
         for (std::size_t i = 0; i < kEepromBytes; ++i) {
-            const int high = HexValue(value[2 * i]);
-            const int low = HexValue(value[2 * i + 1]);
+            const int high = HexDigit(value[2 * i]);
+            const int low = HexDigit(value[2 * i + 1]);
             if (high < 0 || low < 0)
                 return "eeprom holds a character that is not a hex digit";
             contents.eeprom[i] = static_cast<std::uint8_t>(high * 16 + low);

@@ -35,16 +35,6 @@ void AppendRecord(std::string& out, std::uint16_t address, std::uint8_t type,
     out += "\r\n";
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The bytes of one record line after its colon; false when a character is not hex.
 bool DecodeBytes(std::string_view digits, std::vector<std::uint8_t>& bytes) {
     if (digits.size() % 2 != 0)
@@ -69,6 +59,16 @@ std::string_view Trimmed(std::string_view line) {
 }
 
 } // namespace
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 std::string WriteIntelHex(std::span<const std::uint8_t> image,
                           std::optional<std::uint8_t> skipValue) {

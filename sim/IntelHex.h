@@ -24,6 +24,9 @@ struct IntelHexError {
 // and after a fault the image may hold the records before it.
 // Returns the first fault: a line that is not a record, a wrong length or checksum, a
 // record type other than 00 and 01, data beyond the image, or no end record.
+// The value of one hexadecimal digit in either case, or -1 for any other character.
+int HexDigit(char c);
+
 std::optional<IntelHexError> ReadIntelHex(std::string_view text, std::span<std::uint8_t> image);
 
 } // namespace sim
