@@ -1,4 +1,4 @@
-#include "app/PlatformOptions.h"
+#include "platform/startup/PlatformOptions.h"
 
 #include "res/Version.h"
 
