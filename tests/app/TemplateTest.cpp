@@ -169,7 +169,7 @@ TEST(DialogTemplates, StaticTextsShowTheirAmpersandsLikeTheDialogManager) {
 class BuiltWindowTest : public WindowFixture {};
 
 TEST_F(BuiltWindowTest, EveryControlSitsWhereItsTemplateSays) {
-    WindowDialog& dlg = Start();
+    DialogAccess& dlg = Start();
     const DialogTemplate& t = res::Dialog(102);
     const platform::ui::DialogUnits& units = platform::ui::ManagerOf(&dlg)->Units();
     EXPECT_EQ(dlg.size(), QSize(units.X(209), units.Y(168)));
@@ -212,7 +212,7 @@ TEST_F(BuiltWindowTest, EveryControlSitsWhereItsTemplateSays) {
 }
 
 TEST_F(BuiltWindowTest, TabOrderIsTemplateOrderAndFocusStartsOnErase) {
-    WindowDialog& dlg = Start();
+    DialogAccess& dlg = Start();
     EXPECT_EQ(dlg.focusWidget(), Control(1000));
     std::vector<int> order;
     QWidget* w = Control(1000);

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(WindowTest, FirstStartShowsTheNoticeFirstThenTheDialogWithDefaults) {
-    WindowDialog& dlg = Start();
+    DialogAccess& dlg = Start();
     ASSERT_EQ(m_modal.Titles(), (std::vector<std::string>{"First Run TARVIK"}));
     EXPECT_FALSE(m_modal.ShownDialogs()[0].mainWindowVisible);
     EXPECT_TRUE(dlg.isVisible());
