@@ -3,7 +3,35 @@
 #include "app/tarvikDlg.h"
 
 #include "isp/Instructions.h"
+#include "platform/ui/BusyWindow.h"
 #include "res/resource.h"
+
+void CTarvikDlg::RunOnChip(const std::function<void()>& operation) {
+    if (m_pBusy != nullptr) {
+        operation(); // a step of a run already under way
+        return;
+    }
+    m_bStopRequested = false;
+    {
+        platform::ui::BusyWindow busy(*this, [this] { m_bStopRequested = true; });
+        struct Running {
+            CTarvikDlg& dlg;
+            ~Running() { dlg.m_pBusy = nullptr; }
+        } running{*this};
+        m_pBusy = &busy;
+        try {
+            operation();
+            // Input given after the run's last instruction is the run's too: taken and
+            // dropped here, before the window listens again.
+            platform::ui::BusyWindow::KeepAlive();
+        } catch (const isp::RunStopped&) {
+            // The link has released the chip; the window ends below.
+        }
+    }
+    // Also when the run ended on its own before it reached another instruction.
+    if (m_bStopRequested)
+        OnCancel();
+}
 
 BOOL CTarvikDlg::BeginProgrammingRun() {
     return m_Operations.BeginProgrammingRun();
@@ -14,7 +42,7 @@ BYTE CTarvikDlg::ProgramMemoryInstruction(BYTE nOpcode, DWORD nWord, BYTE nData)
 }
 
 void CTarvikDlg::OnButtonErase() {
-    EraseChip();
+    RunOnChip([this] { EraseChip(); });
 }
 
 BOOL CTarvikDlg::EraseChip() {
@@ -22,11 +50,13 @@ BOOL CTarvikDlg::EraseChip() {
 }
 
 int CTarvikDlg::OnButtonBlank() {
-    return m_Operations.Blank();
+    BOOL bBlank = FALSE;
+    RunOnChip([&] { bBlank = m_Operations.Blank(); });
+    return bBlank;
 }
 
 void CTarvikDlg::OnButtonProgram() {
-    ProgramChip();
+    RunOnChip([this] { ProgramChip(); });
 }
 
 BOOL CTarvikDlg::ProgramChip() {
@@ -38,23 +68,27 @@ int CTarvikDlg::WriteFlash() {
 }
 
 int CTarvikDlg::OnButtonVerify() {
-    return m_Operations.Verify(m_FlashImage, m_nLastAddress);
+    BOOL bSame = FALSE;
+    RunOnChip([&] { bSame = m_Operations.Verify(m_FlashImage, m_nLastAddress); });
+    return bSame;
 }
 
 void CTarvikDlg::OnButtonAuto() {
-    m_Operations.Auto(m_FlashImage, m_nLastAddress);
+    RunOnChip([this] { m_Operations.Auto(m_FlashImage, m_nLastAddress); });
 }
 
 // Both radio buttons are looked up before either is tested.
 void CTarvikDlg::OnButtonLockBit() {
     const BOOL bLock1 = IsDlgButtonChecked(IDC_RADIO_LOCK1);
     const BOOL bLock2 = IsDlgButtonChecked(IDC_RADIO_LOCK2);
-    if (bLock1)
-        WriteLockBit1();
-    else if (bLock2)
-        WriteLockBit2();
-    else
-        m_Operations.LockBit(isp::LockChoice::None);
+    RunOnChip([&] {
+        if (bLock1)
+            WriteLockBit1();
+        else if (bLock2)
+            WriteLockBit2();
+        else
+            m_Operations.LockBit(isp::LockChoice::None);
+    });
 }
 
 void CTarvikDlg::WriteLockBit1() {

@@ -1,8 +1,9 @@
 // What the engine shows, through the window: the progress control receives exactly the
-// calls the operations make, and each message is a box with one OK button owned by the
-// dialog.
+// calls the operations make, each message is a box with one OK button owned by the dialog,
+// and the window's events are delivered while a run holds the thread.
 #include "app/tarvikDlg.h"
 
+#include "platform/ui/BusyWindow.h"
 #include "platform/ui/MessageBox.h"
 
 void CTarvikDlg::EngineFrontEnd::SetCaption(const std::string& text) {
@@ -31,4 +32,15 @@ void CTarvikDlg::EngineFrontEnd::Show(const isp::Message& message) {
 
 void CTarvikDlg::EngineFrontEnd::OpenForRun() {
     m_dlg.SetLpt();
+}
+
+// Only inside RunOnChip: an engine call from elsewhere runs no event loop behind its
+// caller's back.
+void CTarvikDlg::EngineFrontEnd::KeepAlive() {
+    if (m_dlg.m_pBusy != nullptr)
+        platform::ui::BusyWindow::KeepAlive();
+}
+
+bool CTarvikDlg::EngineFrontEnd::StopRequested() const {
+    return m_dlg.m_bStopRequested;
 }

@@ -22,6 +22,7 @@ CTarvikDlg::CTarvikDlg(QWidget* pParent)
       m_nLastAddress(0), m_hIcon(res::LoadIcon(IDR_MAINFRAME)) {
     m_FileBuffer.fill(0);
     m_FlashImage.fill(0);
+    m_Link.SetRunControl(&m_FrontEnd);
 }
 
 CTarvikDlg::~CTarvikDlg() = default;

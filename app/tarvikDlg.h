@@ -14,6 +14,7 @@
 #include "controls/TextProgressCtrl.h"
 #include "isp/DeviceOperations.h"
 #include "isp/FlashImage.h"
+#include "isp/RunControl.h"
 #include "isp/SerialLink.h"
 #include "isp/WindowTiming.h"
 #include "port/ParallelPort.h"
@@ -23,9 +24,15 @@
 
 #include <array>
 
+#include <functional>
+
 class QAbstractButton;
 class QPaintEvent;
 class CDataExchange;
+
+namespace platform::ui {
+class BusyWindow;
+}
 
 class CTarvikDlg : public QDialog {
     Q_OBJECT
@@ -90,6 +97,10 @@ protected:
     void WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk);
     // One program memory instruction for word nWord; the fourth byte received.
     BYTE ProgramMemoryInstruction(BYTE nOpcode, DWORD nWord, BYTE nData);
+    // Runs one operation on the chip with the window kept alive and deaf to input meanwhile;
+    // Escape or the close box stop it at the next instruction (the chip released) and then
+    // end the dialog, as they do outside a run.
+    void RunOnChip(const std::function<void()>& operation);
     // The state of an automatic radio button or check box of the template.
     BOOL IsDlgButtonChecked(int nIDButton) const;
 
@@ -123,9 +134,12 @@ protected:
     QIcon m_hIcon;
 
     // The engine's view of the window: captions and bar calls go to m_Progress unchanged,
-    // messages become boxes owned by the dialog, and a flash operation's port is opened by
-    // SetLpt.
-    class EngineFrontEnd : public isp::Progress, public isp::Messages, public isp::PortOpener {
+    // messages become boxes owned by the dialog, an operation's port is opened by SetLpt,
+    // and during a run the window's events are delivered at every instruction and wait.
+    class EngineFrontEnd : public isp::Progress,
+                           public isp::Messages,
+                           public isp::PortOpener,
+                           public isp::RunControl {
     public:
         explicit EngineFrontEnd(CTarvikDlg& dlg) : m_dlg(dlg) {}
         void SetCaption(const std::string& text) override;
@@ -135,6 +149,8 @@ protected:
         void StepIt() override;
         void Show(const isp::Message& message) override;
         void OpenForRun() override;
+        void KeepAlive() override;
+        bool StopRequested() const override;
 
     private:
         CTarvikDlg& m_dlg;
@@ -145,6 +161,10 @@ protected:
     isp::SerialLink m_Link{m_Port, m_Timing};
     EngineFrontEnd m_FrontEnd{*this};
     isp::DeviceOperations m_Operations{m_Link, m_FrontEnd, m_FrontEnd, m_FrontEnd};
+    // While an operation runs on the chip: the window's input is dropped, and Escape or the
+    // close box set m_bStopRequested.
+    platform::ui::BusyWindow* m_pBusy = nullptr;
+    bool m_bStopRequested = false;
 
 private:
     // Builds the window from template 102, routes its commands and runs OnInitDialog.

@@ -1,5 +1,6 @@
 #include "base/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sys/prctl.h>
 #include <thread>
@@ -12,13 +13,54 @@ std::uint64_t RealClock::NowMicroseconds() {
         duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void RealClock::SleepMilliseconds(DWORD ms) {
-    // Programming a chip sleeps thousands of times in a row; the kernel's default timer
-    // slack of 50 us per sleep would add up to seconds. 1 us is plenty for these waits
-    // (the slack belongs to the calling thread).
+namespace {
+
+// Programming a chip sleeps thousands of times in a row; the kernel's default timer slack
+// of 50 us per sleep would add up to seconds. 1 us is plenty for these waits (the slack
+// belongs to the calling thread).
+void UsePreciseTimerSlack() {
     thread_local const bool precise = prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0) == 0;
     (void)precise;
+}
+
+} // namespace
+
+void RealClock::SleepMilliseconds(DWORD ms) {
+    UsePreciseTimerSlack();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Sleeps to a deadline rather than adding slices up, so that the time keepAlive takes is
+// part of the wait and not added to it.
+void RealClock::SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) {
+    const std::uint64_t deadline = NowMicroseconds() + static_cast<std::uint64_t>(ms) * 1000u;
+    for (;;) {
+        keepAlive();
+        const std::uint64_t now = NowMicroseconds();
+        if (now >= deadline)
+            return;
+        const std::uint64_t left = deadline - now;
+        const std::uint64_t slice =
+            std::min<std::uint64_t>(left, static_cast<std::uint64_t>(kKeepAliveSliceMs) * 1000u);
+        UsePreciseTimerSlack();
+        std::this_thread::sleep_for(std::chrono::microseconds(slice));
+    }
+}
+
+void VirtualClock::SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_sleeps.push_back(ms);
+    }
+    DWORD left = ms;
+    for (;;) {
+        keepAlive();
+        if (left == 0)
+            return;
+        const DWORD slice = std::min(left, kKeepAliveSliceMs);
+        m_now.fetch_add(static_cast<std::uint64_t>(slice) * 1000u);
+        left -= slice;
+    }
 }
 
 void VirtualClock::SleepMilliseconds(DWORD ms) {
@@ -68,4 +110,8 @@ DWORD GetTickCount() {
 
 void Sleep(DWORD ms) {
     platform::CurrentClock().SleepMilliseconds(ms);
+}
+
+void platform::SleepKeepingAlive(DWORD ms, const std::function<void()>& keepAlive) {
+    CurrentClock().SleepMilliseconds(ms, keepAlive);
 }

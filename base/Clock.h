@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +19,12 @@ public:
     // Monotonic time since an arbitrary origin.
     virtual std::uint64_t NowMicroseconds() = 0;
     virtual void SleepMilliseconds(DWORD ms) = 0;
+    // The same wait, cut into slices of at most kKeepAliveSliceMs with keepAlive called
+    // before each slice and once after the last, so that a window stays responsive during a
+    // long wait. It counts as one Sleep of ms: the wait is neither shorter nor recorded as
+    // several.
+    virtual void SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) = 0;
+    static constexpr DWORD kKeepAliveSliceMs = 10;
     // One access of a simulated I/O port; the virtual clock moves on by one bus cycle.
     virtual void BusCycle() = 0;
 };
@@ -26,6 +33,7 @@ class RealClock final : public Clock {
 public:
     std::uint64_t NowMicroseconds() override;
     void SleepMilliseconds(DWORD ms) override;
+    void SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) override;
     void BusCycle() override {}
 };
 
@@ -36,6 +44,8 @@ public:
 
     std::uint64_t NowMicroseconds() override { return m_now.load(std::memory_order_relaxed); }
     void SleepMilliseconds(DWORD ms) override;
+    // Time moves on slice by slice, so keepAlive sees the virtual time inside the wait.
+    void SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) override;
     void BusCycle() override { m_now.fetch_add(m_busCycle, std::memory_order_relaxed); }
 
     void Advance(std::uint64_t microseconds) { m_now.fetch_add(microseconds); }
@@ -76,3 +86,8 @@ private:
 // Milliseconds since an arbitrary origin, wrapping at 2^32.
 DWORD GetTickCount();
 void Sleep(DWORD ms);
+
+namespace platform {
+// Sleep(ms), calling keepAlive between slices of the wait (Clock::SleepMilliseconds).
+void SleepKeepingAlive(DWORD ms, const std::function<void()>& keepAlive);
+} // namespace platform

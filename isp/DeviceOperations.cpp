@@ -28,7 +28,9 @@ std::string Format(const char* pattern, int value) {
 
 } // namespace
 
+// A stop asked for between two runs (Auto's steps) ends here, before the port is opened.
 BOOL DeviceOperations::OpenPort() {
+    m_link.Checkpoint();
     m_portOpener.OpenForRun();
     return m_link.Port().IsOpen();
 }

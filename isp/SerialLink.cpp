@@ -2,6 +2,7 @@
 // control registers keep whatever they held.
 #include "isp/SerialLink.h"
 
+#include "base/Clock.h"
 #include "port/ParallelPort.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ void SerialLink::Clock() {
 // takes MOSI on the rising edge and moves MISO after the falling one, so each sample is the
 // bit it put out after the previous falling edge.
 int SerialLink::SendInstructionFormat(const BYTE* pOut, BYTE* pIn) {
+    Checkpoint();
     for (int i = 0; i < 4; ++i) {
         std::uint32_t accumulator = 0;
         for (int bit = 7; bit >= 0; --bit) {
@@ -87,20 +89,41 @@ int SerialLink::ProgramEnable() {
 // SCK low first, then a positive RESET pulse with SCK held low throughout: the chip enters
 // serial programming mode only when SCK is low while RESET rises and falls.
 void SerialLink::InitialReset() {
+    m_bHoldsChip = true;
     ClearClock();
-    m_timing->ResetStepWait();
+    m_timing->ResetStepWait(*this);
     ClearReset();
-    m_timing->ResetStepWait();
+    m_timing->ResetStepWait(*this);
     SetReset();
-    m_timing->ResetStepWait();
+    m_timing->ResetStepWait(*this);
     ClearReset();
-    m_timing->ResetStepWait();
+    m_timing->ResetStepWait(*this);
 }
 
 void SerialLink::EndProgram() {
     SetClock();
     OffLedProgram();
     SetReset();
+    m_bHoldsChip = false;
+}
+
+void SerialLink::Wait(DWORD ms) {
+    if (m_control == nullptr) {
+        ::Sleep(ms);
+        return;
+    }
+    platform::SleepKeepingAlive(ms, [this] { m_control->KeepAlive(); });
+}
+
+void SerialLink::Checkpoint() {
+    if (m_control == nullptr)
+        return;
+    m_control->KeepAlive();
+    if (!m_control->StopRequested())
+        return;
+    if (m_bHoldsChip)
+        EndProgram();
+    throw RunStopped{};
 }
 
 } // namespace isp

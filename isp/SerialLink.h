@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/WinTypes.h"
+#include "isp/RunControl.h"
 #include "isp/Timing.h"
 
 class CParallelPort;
@@ -19,9 +20,19 @@ public:
     CParallelPort& Port() const { return m_port; }
     TimingPolicy& Timing() const { return *m_timing; }
     void SetTiming(TimingPolicy& timing) { m_timing = &timing; }
+    // The front end's keep-alive and stop request; nullptr for none.
+    void SetRunControl(RunControl* control) { m_control = control; }
+
+    // Every wait of a run: a Sleep of ms, during which the run control is kept alive.
+    void Wait(DWORD ms);
+    // Keeps the front end alive; when it asks to stop, releases the chip if the link holds
+    // it in programming mode and throws RunStopped. Called before every instruction.
+    void Checkpoint();
+    // Between InitialReset and EndProgram.
+    bool HoldsChip() const { return m_bHoldsChip; }
 
     // One four-byte exchange: pOut[i] goes out while pIn[i] comes in, most significant bit
-    // first. Always TRUE.
+    // first, after a Checkpoint. Always TRUE.
     int SendInstructionFormat(const BYTE* pOut, BYTE* pIn);
     // Programming Enable until the chip echoes 0x53 in the third byte; FALSE when it never
     // does within the chip's own 32 attempts.
@@ -43,6 +54,8 @@ public:
 private:
     CParallelPort& m_port;
     TimingPolicy* m_timing;
+    RunControl* m_control = nullptr;
+    bool m_bHoldsChip = false;
 };
 
 } // namespace isp

@@ -2,7 +2,8 @@
 // clock period lasts and how each step that the chip needs time for is waited out. The
 // window uses WindowTiming (its two delay factors); a faster front end may measure the bit
 // clock on the monotonic clock and poll the chip instead of sleeping, because every wait
-// receives the link and what was just written.
+// receives the link and what was just written. A policy that sleeps does so through
+// SerialLink::Wait, which keeps the front end alive meanwhile.
 #pragma once
 
 #include "base/WinTypes.h"
@@ -23,7 +24,7 @@ public:
     // Half a period of the bit clock: once after SCK rises, once after it falls.
     virtual void ClockDelay() = 0;
     // Each of the four steps of the reset sequence into serial programming mode.
-    virtual void ResetStepWait() = 0;
+    virtual void ResetStepWait(SerialLink& link) = 0;
     // After Chip Erase.
     virtual void ChipEraseWait(SerialLink& link) = 0;
     // After a Write Program Memory of byte nByte (word nByte / 2) with nValue.

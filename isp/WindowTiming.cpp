@@ -1,7 +1,7 @@
 #include "isp/WindowTiming.h"
 
-#include "base/Clock.h"
 #include "isp/DelayLimits.h"
+#include "isp/SerialLink.h"
 
 #include <algorithm>
 
@@ -33,29 +33,29 @@ void WindowTiming::ClockDelay() {
     }
 }
 
-void WindowTiming::ResetStepWait() {
-    ::Sleep(m_nDelayByte * kResetStepMs);
+void WindowTiming::ResetStepWait(SerialLink& link) {
+    link.Wait(m_nDelayByte * kResetStepMs);
 }
 
-void WindowTiming::ChipEraseWait(SerialLink&) {
-    ::Sleep(m_nDelayByte * kChipEraseMs);
+void WindowTiming::ChipEraseWait(SerialLink& link) {
+    link.Wait(m_nDelayByte * kChipEraseMs);
 }
 
-void WindowTiming::FlashWriteWait(SerialLink&, DWORD, BYTE) {
-    ::Sleep(m_nDelayByte * kByteWriteMs);
+void WindowTiming::FlashWriteWait(SerialLink& link, DWORD, BYTE) {
+    link.Wait(m_nDelayByte * kByteWriteMs);
 }
 
 // The EEPROM takes about as long per byte as the flash.
-void WindowTiming::EepromWriteWait(SerialLink&, DWORD, BYTE) {
-    ::Sleep(m_nDelayByte * kByteWriteMs);
+void WindowTiming::EepromWriteWait(SerialLink& link, DWORD, BYTE) {
+    link.Wait(m_nDelayByte * kByteWriteMs);
 }
 
-void WindowTiming::LockBitsWait(SerialLink&) {
-    ::Sleep(m_nDelayByte * kLockBitsMs);
+void WindowTiming::LockBitsWait(SerialLink& link) {
+    link.Wait(m_nDelayByte * kLockBitsMs);
 }
 
-void WindowTiming::FuseWriteWait(SerialLink&) {
-    ::Sleep(m_nDelayByte * kLockBitsMs);
+void WindowTiming::FuseWriteWait(SerialLink& link) {
+    link.Wait(m_nDelayByte * kLockBitsMs);
 }
 
 } // namespace isp

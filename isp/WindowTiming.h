@@ -23,7 +23,7 @@ public:
     void BeginRun() override;
     void EndRun() override;
     void ClockDelay() override;
-    void ResetStepWait() override;
+    void ResetStepWait(SerialLink& link) override;
     void ChipEraseWait(SerialLink& link) override;
     void FlashWriteWait(SerialLink& link, DWORD nByte, BYTE nValue) override;
     void EepromWriteWait(SerialLink& link, DWORD nAddress, BYTE nValue) override;

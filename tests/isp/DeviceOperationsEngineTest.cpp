@@ -147,6 +147,45 @@ TEST_F(EngineTest, NoChipAnsweringIsOneMessageAndARelease) {
     EXPECT_TRUE(m_adapter.Reset());
 }
 
+// A front end that asks to stop once it has seen a given call.
+class StopAfter : public isp::RunControl {
+public:
+    void KeepAlive() override { ++keepAlives; }
+    bool StopRequested() const override { return stop; }
+    bool stop = false;
+    int keepAlives = 0;
+};
+
+// A stop is honoured at the next instruction: the chip is released, the run leaves with
+// RunStopped, the delays come back, and nothing of the run's end is shown.
+TEST_F(EngineTest, AStopRequestEndsTheRunAtTheNextInstructionWithTheChipReleased) {
+    StopAfter control;
+    Rig().link.SetRunControl(&control);
+    Rig().nDelayByte = 0;
+    Rig().frontEnd.observe = [&](const std::string& call) {
+        if (call == "caption Blank Check 10%")
+            control.stop = true;
+    };
+    EXPECT_THROW(Rig().operations.Blank(), isp::RunStopped);
+    EXPECT_TRUE(m_adapter.Reset());
+    EXPECT_TRUE(m_adapter.Sck());
+    EXPECT_TRUE(m_adapter.Mosi());
+    EXPECT_FALSE(Rig().link.HoldsChip());
+    EXPECT_EQ(Rig().frontEnd.captions.back(), "Blank Check 10%");
+    EXPECT_EQ(Rig().frontEnd.calls.back(), "stepit") << "the step after the caption, no more";
+    EXPECT_EQ(Rig().nDelayByte, 0u);
+    EXPECT_GT(control.keepAlives, 2 * 41 * 10) << "kept alive at every instruction";
+
+    // Asked for before a run: it ends before the port is opened and any line moves.
+    Rig().frontEnd.calls.clear();
+    const std::uint64_t start = m_clock->NowMicroseconds();
+    EXPECT_THROW(Rig().operations.Auto(Rig().image, 0), isp::RunStopped);
+    EXPECT_EQ(m_clock->NowMicroseconds(), start);
+    EXPECT_EQ(Rig().frontEnd.calls,
+              (std::vector<std::string>{"caption Erase", "range 0 1", "step 1", "pos 0"}));
+    Rig().link.SetRunControl(nullptr);
+}
+
 struct DelayCase {
     UINT stored;
     DWORD resetStepMs;
@@ -184,7 +223,7 @@ TEST_F(EngineTest, RunDelaysAreHeldInRangeAndGivenBack) {
 class CountingTiming : public isp::TimingPolicy {
 public:
     void ClockDelay() override { ++clockDelays; }
-    void ResetStepWait() override {
+    void ResetStepWait(isp::SerialLink&) override {
         ++resetSteps;
         ::Sleep(20);
     }
