@@ -17,8 +17,7 @@ const char* const kNoDeviceText =
     "No device answers.\n\nCheck that the adapter is plugged into the selected port, that the "
     "chip has power, and try a larger bit delay.";
 const char* const kNoPortText =
-    "No port is open yet.\n\nChoose Lpt1, Lpt2 or Lpt3, then run Erase, Blank, Program or "
-    "Verify once to open it.";
+    "No port is chosen.\n\nChoose Lpt1, Lpt2 or Lpt3 under Lpt Port, then click Lock Bit again.";
 
 std::string Format(const char* pattern, int value) {
     char text[64];
@@ -172,14 +171,16 @@ void DeviceOperations::LockBit(LockChoice choice) {
 
 BOOL DeviceOperations::WriteLockBits(BYTE nSecondByte, const char* pszCaption,
                                      const char* pszCaptionOk) {
-    if (!m_link.Port().IsOpen()) {
-        m_messages.Show({MessageKind::NoPort, kNoPortText});
-        return FALSE;
-    }
     m_progress.SetCaption(pszCaption);
     m_progress.SetPos(0);
     m_progress.SetRange(0, 1);
     m_progress.SetStep(1);
+    // The chosen port, opened as the flash operations open theirs: a port picked since the
+    // last run is the one written to. It stays closed only when no port is chosen at all.
+    if (!OpenPort()) {
+        m_messages.Show({MessageKind::NoPort, kNoPortText});
+        return FALSE;
+    }
     TimingRun run(m_link.Timing());
     if (!BeginProgrammingRun())
         return FALSE;

@@ -33,8 +33,8 @@ public:
     // Erase, then Blank; only when the chip is blank Program, then Verify. TRUE when Verify
     // passed.
     BOOL Auto(const FlashBytes& image, DWORD nLastAddress);
-    // Lock 1 Bit (mode 2) or Lock 2 Bit (mode 3) on the port that is open now: the lock
-    // operations never open one. With no choice only the message "No select Lock bit".
+    // Lock 1 Bit (mode 2) or Lock 2 Bit (mode 3), on the port opened for the run as the flash
+    // operations open theirs. With no choice only the message "No select Lock bit".
     void LockBit(LockChoice choice);
 
     // The writing of the image inside a programming run that has begun. Always TRUE.

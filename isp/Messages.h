@@ -12,7 +12,7 @@ namespace isp {
 
 enum class MessageKind {
     NoDevice,        // Programming Enable never got the chip's echo
-    NoPort,          // a lock operation found no open port
+    NoPort,          // a lock operation found no port chosen
     NotBlank,        // the blank check read a byte other than 0xFF
     VerifyError,     // the chip's byte differs from the image
     NoLockBitChosen, // Lock Bit with neither setting chosen

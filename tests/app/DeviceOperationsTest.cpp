@@ -243,33 +243,57 @@ TEST_F(Fixture, LockBitWithoutASettingOnlyShowsItsBox) {
     EXPECT_EQ(m_clock->NowMicroseconds(), before); // no port access, no wait
 }
 
-TEST_F(Fixture, LockGoesOutOnThePortOpenedEarlierAfterAnotherRadioIsPicked) {
+// The lock operations open the chosen port as the flash operations do: a port picked since
+// the last run is the one the lock goes out on.
+TEST_F(Fixture, LockGoesOutOnThePortPickedSinceTheLastRun) {
     PresentLptDevices(2);
     auto& second = m_pc.InstallPort(0x278, sim::PortKind::Ps2);
+    sim::ProgrammingAdapter secondAdapter;
+    second.Attach(&secondAdapter);
     Dialog();
-    Click(1005); // Lpt2: stored, not opened
+    Click(1005); // Lpt2: stored, not opened yet
     ClickLockRadio(1015);
-    const std::uint8_t untouched = second.DataLatch();
     Dialog().OnButtonLockBit();
     EXPECT_EQ(Caption(), "Lock 1 Bit Ok");
-    EXPECT_TRUE(Chip().Memory().ProgrammingLocked());
-    EXPECT_EQ(second.DataLatch(), untouched);
+    EXPECT_TRUE(secondAdapter.Chip().Memory().ProgrammingLocked());
+    EXPECT_FALSE(Chip().Memory().ProgrammingLocked()) << "LPT1's chip is left alone";
+    EXPECT_TRUE(Boxes().empty());
+    second.Attach(nullptr);
 }
 
-TEST_F(Fixture, LockWithNoOpenPortSaysSoAndTouchesNothing) {
+// A fresh profile: the port chosen in the window is opened by the lock operation itself.
+TEST_F(Fixture, LockAfterChoosingAPortOnAFreshProfileWorks) {
     m_config.WriteProfile("");
     Dialog(); // first start: the notice, no port opened
     ASSERT_FALSE(Dialog().m_Port.IsOpen());
-    EXPECT_EQ(m_modals, std::vector<std::string>{"First Run TARVIK"});
+    Click(1004); // Lpt1
+    ClickLockRadio(1016);
+    m_boxes.Clear();
+    Dialog().OnButtonLockBit();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Caption(), "Lock 2 Bit Ok");
+    EXPECT_TRUE(Chip().Memory().ReadingLocked());
+}
+
+// With no port chosen the first-run notice comes as for any operation, then a box that
+// says how to choose one, and never sends the user to erase the chip.
+TEST_F(Fixture, LockWithNoPortChosenSaysHowToChooseOneAndTouchesNothing) {
+    m_config.WriteProfile("");
+    Dialog();
+    ASSERT_FALSE(Dialog().m_Port.IsOpen());
+    m_modals.clear();
     ClickLockRadio(1015);
     m_boxes.Clear();
     m_captions.clear();
     const auto before = m_clock->NowMicroseconds();
     Dialog().OnButtonLockBit();
+    EXPECT_EQ(m_modals, std::vector<std::string>{"First Run TARVIK"});
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].rfind("No port is open yet.", 0), 0u);
-    EXPECT_TRUE(Captions().empty());
-    EXPECT_EQ(m_clock->NowMicroseconds(), before);
+    EXPECT_EQ(Boxes()[0].rfind("No port is chosen.", 0), 0u);
+    EXPECT_NE(Boxes()[0].find("Lpt1, Lpt2 or Lpt3"), std::string::npos);
+    EXPECT_EQ(Boxes()[0].find("Erase"), std::string::npos);
+    EXPECT_EQ(m_clock->NowMicroseconds(), before) << "no port access";
+    EXPECT_EQ(Chip().Counters().framesReceived, 0u);
 }
 
 TEST_F(Fixture, DelaysOfZeroStillWaitForEveryWrite) {

@@ -62,7 +62,7 @@ struct Outcome {
 
 // Boxes of the program itself (MB_OK) and the port exception's box (stop icon).
 const std::string kNoDevice = "No device answers.";
-const std::string kNoPort = "No port is open yet.";
+const std::string kNoPort = "No port is chosen.";
 const std::string kNotBlank = "Not Blank";
 const std::string kVerifyError = "Verify Error";
 const std::string kAbsentText = platform::SystemErrorText(ERROR_FILE_NOT_FOUND).value_or("?");
@@ -111,16 +111,16 @@ std::array<Outcome, 7> NoAnswer() {
     }};
 }
 
-// The port cannot be opened: flash operations end in the port's box before touching a line,
-// the lock operations find no port open.
+// The port cannot be opened: every operation, the lock operations too, ends in the port's
+// box before touching a line.
 std::array<Outcome, 7> NoPort(const std::string& text) {
     return {{
         {{text}, "Erase", Flash::Old, Lock::Old},
         {{text}, "Blank Check", Flash::Old, Lock::Old},
         {{text}, kBefore, Flash::Old, Lock::Old, Then::PortError},
         {{text}, "Verfy Flash", Flash::Old, Lock::Old},
-        {{kNoPort}, kBefore, Flash::Old, Lock::Old},
-        {{kNoPort}, kBefore, Flash::Old, Lock::Old},
+        {{text}, "Lock 1 Bit", Flash::Old, Lock::Old},
+        {{text}, "Lock 2 Bit", Flash::Old, Lock::Old},
         {{text}, "Erase", Flash::Old, Lock::Old, Then::PortError},
     }};
 }

@@ -50,7 +50,7 @@ struct BarCase {
 };
 
 // Erase steps the bar before its wait, the lock operations after theirs and after the
-// release; the flash operations ask for their port after the bar is set up.
+// release; every operation asks for its port after the bar is set up.
 TEST_F(EngineTest, EachOperationCallsTheBarInItsOwnOrderAroundItsWaits) {
     const BarCase cases[] = {
         {"erase",
@@ -59,11 +59,13 @@ TEST_F(EngineTest, EachOperationCallsTheBarInItsOwnOrderAroundItsWaits) {
          4},
         {"lock 1",
          [](EngineRig& r) { r.operations.LockBit(isp::LockChoice::Lock1); },
-         {"caption Lock 1 Bit", "pos 0", "range 0 1", "step 1", "stepit", "caption Lock 1 Bit Ok"},
+         {"caption Lock 1 Bit", "pos 0", "range 0 1", "step 1", "open", "stepit",
+          "caption Lock 1 Bit Ok"},
          5},
         {"lock 2",
          [](EngineRig& r) { r.operations.LockBit(isp::LockChoice::Lock2); },
-         {"caption Lock 2 Bit", "pos 0", "range 0 1", "step 1", "stepit", "caption Lock 2 Bit Ok"},
+         {"caption Lock 2 Bit", "pos 0", "range 0 1", "step 1", "open", "stepit",
+          "caption Lock 2 Bit Ok"},
          5},
     };
     for (const BarCase& c : cases) {
