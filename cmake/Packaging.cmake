@@ -5,8 +5,10 @@
 # Included from the top-level CMakeLists.txt after the programs' folders, so that their
 # targets exist here.
 
-# The programs of the package: each has its manual page docs/man/<program>.1 and its bash
-# completion dist/bash-completion/<program>, and is checked with both.
+# The programs of the package. Each has its manual page docs/man/<program>.1, its bash
+# completion dist/bash-completion/<program> and a <binary> line in the AppStream metadata;
+# the checks below take every program of this list, so a new program is one more name here
+# and those three files.
 set(TARVIK_PROGRAMS tarvik tarvik-transfer)
 
 # The package's maintainer. The project owns no mail domain yet; tarvik.invalid is reserved
@@ -44,10 +46,11 @@ endforeach()
 install(FILES ${TARVIK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 add_test(NAME bash_completion
-         COMMAND bash ${TARVIK_DIST_TESTS}/completion.sh ${PROJECT_SOURCE_DIR}/dist/bash-completion)
+         COMMAND bash ${TARVIK_DIST_TESTS}/completion.sh ${PROJECT_SOURCE_DIR}/dist/bash-completion
+                 ${TARVIK_PROGRAMS})
 add_test(NAME appstream_metainfo
          COMMAND sh ${TARVIK_DIST_TESTS}/metainfo.sh ${TARVIK_METAINFO}
-                 ${PROJECT_SOURCE_DIR}/res/tarvik.desktop ${PROJECT_VERSION})
+                 ${PROJECT_SOURCE_DIR}/res/tarvik.desktop ${PROJECT_VERSION} ${TARVIK_PROGRAMS})
 
 # The Debian package's own documents: the copyright file and the changelog of this version.
 configure_file(${PROJECT_SOURCE_DIR}/dist/changelog.in ${CMAKE_BINARY_DIR}/package/changelog @ONLY)

@@ -2,9 +2,10 @@
 # The bash completion scripts, driven as bash drives them: COMP_WORDS and COMP_CWORD set,
 # the completion function called, COMPREPLY compared (sorted) with what the user should be
 # offered.
-#   completion.sh COMPLETION_DIR
+#   completion.sh COMPLETION_DIR PROGRAM...
 set -u
 completions=$(cd "$1" && pwd)
+shift
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -15,9 +16,11 @@ touch "$dir/work/blink.rom" "$dir/work/lines.vcd" "$dir/dev/parport0" "$dir/dev/
     "$dir/dev/parportx" "$dir/dev/tty0"
 cd "$dir/work" || exit 1
 
-for program in tarvik tarvik-transfer; do
+# Every program of the package has its completion, registered under the program's name.
+for program in "$@"; do
     # shellcheck disable=SC1090
     source "$completions/$program" || { echo "FAIL: $completions/$program does not load"; exit 1; }
+    complete -p "$program" > /dev/null 2>&1 || { echo "FAIL: no completion for $program"; exit 1; }
 done
 _tarvik_parport_dir="$dir/dev"
 

@@ -1,11 +1,13 @@
 #!/bin/sh
 # The AppStream metadata and the menu entry: both validate, the metadata launches that menu
 # entry, and its newest release is the version being built.
-#   metainfo.sh METAINFO DESKTOP_FILE VERSION
+# Every program of the package is named as a binary the component provides.
+#   metainfo.sh METAINFO DESKTOP_FILE VERSION PROGRAM...
 set -u
 metainfo="$1"
 desktop="$2"
 version="$3"
+shift 3
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -24,6 +26,9 @@ newest=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 
 [ "$newest" = "$version" ] || fail "the newest release is '$newest', the build is $version"
 for part in '<summary>' '<description>' '<screenshot type="default">' '<content_rating'; do
     grep -qF -- "$part" "$metainfo" || fail "no $part in $metainfo"
+done
+for program in "$@"; do
+    grep -qF -- "<binary>$program</binary>" "$metainfo" || fail "no <binary>$program</binary>"
 done
 
 [ "$failures" -eq 0 ] && echo "metadata and menu entry valid"
