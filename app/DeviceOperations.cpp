@@ -116,9 +116,9 @@ BOOL CTarvikDlg::EraseChip() {
     ::Sleep(m_nDelayByte * 10);
     // Word 0 only: enough to see an erase that did not run or did not finish in its wait,
     // at the cost of two instructions. Blank is the full check, and Auto runs it.
-    const bool erased = ProgramMemoryInstruction(kReadLow, 0, 0x00) == 0xFF &&
-                        ProgramMemoryInstruction(kReadHigh, 0, 0x00) == 0xFF;
-    if (!erased) {
+    const BYTE low = ProgramMemoryInstruction(kReadLow, 0, 0x00);
+    const BYTE high = ProgramMemoryInstruction(kReadHigh, 0, 0x00);
+    if (low != 0xFF || high != 0xFF) {
         AfxMessageBox(this, kEraseIncompleteText, MB_ICONEXCLAMATION);
         EndProgram();
         return FALSE;
