@@ -20,17 +20,34 @@ constexpr BYTE kReadLow = 0x20;
 constexpr BYTE kReadHigh = 0x28;
 constexpr BYTE kWriteLow = 0x40;
 constexpr BYTE kWriteHigh = 0x48;
+// Each write with the read that shows its byte.
+struct ByteInstructions {
+    BYTE write;
+    BYTE read;
+};
+constexpr ByteInstructions kLowThenHigh[] = {{kWriteLow, kReadLow}, {kWriteHigh, kReadHigh}};
+// Read Lock and Fuse Bits: bit 7 is LB1, bit 6 LB2, and a programmed bit reads 0. The chip
+// answers it in every lock mode, mode 3 included.
+constexpr BYTE kReadLockBits = 0x58;
+constexpr BYTE kLockBit1 = 0x80;
+constexpr BYTE kLockBit2 = 0x40;
 
 const char* const kNoDeviceText =
     "No device answers.\n\nCheck that the adapter is plugged into the selected port, that the "
     "chip has power, and try a larger bit delay.";
+const char* const kEraseIncompleteText =
+    "Erase did not complete: the chip still holds data.\n\nRaise the Byte delay and erase again.";
+const char* const kProgramErrorPattern =
+    "Program Error at address 0x%04X: the chip holds 0x%02X, the file 0x%02X.\n\nThe chip may be "
+    "locked (erase it first), or its writes need more time: raise the Byte delay.";
+const char* const kLockBitsPattern = "The lock bits did not take: the chip reads 0x%02X.";
 const char* const kNoPortText =
     "No port is open yet.\n\nChoose Lpt1, Lpt2 or Lpt3, then run Erase, Blank, Program or "
     "Verify once to open it.";
 
-std::string Format(const char* pattern, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
+template <typename... Values> std::string Format(const char* pattern, Values... values) {
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, values...);
     return text;
 }
 
@@ -97,6 +114,15 @@ BOOL CTarvikDlg::EraseChip() {
     SendInstructionFormat(out, in);
     m_Progress.StepIt();
     ::Sleep(m_nDelayByte * 10);
+    // Word 0 only: enough to see an erase that did not run or did not finish in its wait,
+    // at the cost of two instructions. Blank is the full check, and Auto runs it.
+    const BYTE low = ProgramMemoryInstruction(kReadLow, 0, 0x00);
+    const BYTE high = ProgramMemoryInstruction(kReadHigh, 0, 0x00);
+    if (low != 0xFF || high != 0xFF) {
+        AfxMessageBox(this, kEraseIncompleteText, MB_ICONEXCLAMATION);
+        EndProgram();
+        return FALSE;
+    }
     EndProgram();
     m_Progress.SetWindowText("Erase Ok");
     return TRUE;
@@ -140,7 +166,10 @@ BOOL CTarvikDlg::ProgramChip() {
     RunDelays delays(m_nDelayBit, m_nDelayByte);
     if (!BeginProgrammingRun())
         return FALSE;
-    WriteFlash();
+    if (!WriteFlash()) {
+        EndProgram();
+        return FALSE;
+    }
     EndProgram();
     m_Progress.SetWindowText("Program Flash Ok");
     return TRUE;
@@ -154,9 +183,21 @@ int CTarvikDlg::WriteFlash() {
     const float divisor = progress::PercentDivisor(m_nLastAddress);
     DWORD b = 0;
     for (DWORD w = 0; b < m_nLastAddress + 1; ++w) {
-        for (BYTE opcode : {kWriteLow, kWriteHigh}) {
-            ProgramMemoryInstruction(opcode, w, m_FlashImage[b]);
+        for (const ByteInstructions& half : kLowThenHigh) {
+            ProgramMemoryInstruction(half.write, w, m_FlashImage[b]);
             ::Sleep(m_nDelayByte * 4);
+            // The byte read back once the write has had its wait: a locked chip, a bit that
+            // no longer programs or a write slower than the wait all show here, on the byte
+            // they spoil, and the run stops there.
+            const BYTE onChip = ProgramMemoryInstruction(half.read, w, 0x00);
+            if (onChip != m_FlashImage[b]) {
+                AfxMessageBox(this,
+                              Format(kProgramErrorPattern, static_cast<unsigned>(b),
+                                     static_cast<unsigned>(onChip),
+                                     static_cast<unsigned>(m_FlashImage[b])),
+                              MB_ICONEXCLAMATION);
+                return FALSE;
+            }
             m_Progress.SetWindowText(
                 Format("Program Flash %d%%", progress::PercentOfByte(b, divisor)));
             m_Progress.StepIt();
@@ -226,7 +267,9 @@ void CTarvikDlg::WriteLockBit2() {
 }
 
 // The lock operations use the port that is open now; they never open one themselves.
-// Unlike Erase they step the bar after the wait and the release of the chip.
+// Unlike Erase they step the bar after the wait and the release of the chip. The lock bits
+// are read back before the release: each bit the instruction asked for (a 0 in bit 1 of
+// the second byte asks for LB1, a 0 in bit 2 for LB2) must read programmed.
 void CTarvikDlg::WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk) {
     if (!m_Port.IsOpen()) {
         AfxMessageBox(this, kNoPortText, MB_OK);
@@ -243,6 +286,16 @@ void CTarvikDlg::WriteLockBits(BYTE nSecondByte, const char* pszCaption, const c
         return;
     SendInstructionFormat(out, in);
     ::Sleep(m_nDelayByte * 100);
+    BYTE readOut[4] = {kReadLockBits, 0x00, 0x00, 0x00};
+    SendInstructionFormat(readOut, in);
+    const BYTE asked = static_cast<BYTE>(((nSecondByte & 0x02) == 0 ? kLockBit1 : 0) |
+                                         ((nSecondByte & 0x04) == 0 ? kLockBit2 : 0));
+    if ((in[3] & asked) != 0) {
+        AfxMessageBox(this, Format(kLockBitsPattern, static_cast<unsigned>(in[3])),
+                      MB_ICONEXCLAMATION);
+        EndProgram();
+        return;
+    }
     EndProgram();
     m_Progress.StepIt();
     m_Progress.SetWindowText(pszCaptionOk);

@@ -189,8 +189,11 @@ int CTarvikDlg::DecodeIntelHex() {
 }
 
 // Copies one data record into the image being decoded (the decode's scratch image, or the
-// dialog's image when no decode of this dialog is running) and makes its last byte the last
-// address. A record that does not fit inside the image is refused whole.
+// dialog's image when no decode of this dialog is running) and raises the last address to
+// its last byte. The last address is the highest byte any record wrote, whatever the order
+// of the records, so that Program and Verify reach every byte of a file whose records
+// descend (a boot loader placed first, say). A record that does not fit inside the image
+// is refused whole.
 int CTarvikDlg::StoreHexRecord(DWORD nAddress, const BYTE* pData, BYTE nCount) {
     std::array<BYTE, kFlashImageSize>* image = &m_FlashImage;
     DWORD* lastAddress = &m_nLastAddress;
@@ -208,7 +211,7 @@ int CTarvikDlg::StoreHexRecord(DWORD nAddress, const BYTE* pData, BYTE nCount) {
         return TRUE;
 
     std::copy(pData, pData + nCount, image->begin() + nAddress);
-    *lastAddress = nAddress + nCount - 1;
+    *lastAddress = std::max<DWORD>(*lastAddress, nAddress + nCount - 1);
     return TRUE;
 }
 

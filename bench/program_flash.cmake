@@ -1,0 +1,2 @@
+add_executable(bench_program_flash ${CMAKE_CURRENT_SOURCE_DIR}/program_flash.cpp)
+target_link_libraries(bench_program_flash PRIVATE tarvik_app)
