@@ -67,7 +67,7 @@ protected:
     platform::ui::RecordingPresenter m_boxes;
 };
 
-TEST_F(LineTraceTest, SigrokDecodesTheEnableAndEveryWriteOfAProgramRun) {
+TEST_F(LineTraceTest, SigrokDecodesTheEnableAndEveryWriteAndReadBackOfAProgramRun) {
     m_config.WriteProfile("[S8535]\r\nLPT PORT=1\r\nDELAY BIT=1\r\nDELAY BYTE=1\r\n");
     const std::string vcd = m_config.Dir() + "/lines.vcd";
     const std::string rom = std::string(TARVIK_SOURCE_DIR) + "/tests/data/blink/blink.rom";
@@ -90,13 +90,16 @@ TEST_F(LineTraceTest, SigrokDecodesTheEnableAndEveryWriteOfAProgramRun) {
         last = dialog.m_nLastAddress;
     } // the session ends and closes the dump
 
-    // Programming Enable, then one Write Program Memory per byte: low byte, high byte.
+    // Programming Enable, then per byte (low byte, high byte) its Write Program Memory and
+    // the Read Program Memory that checks it.
     std::vector<std::uint8_t> expected{0xAC, 0x53, 0x00, 0x00};
     for (DWORD b = 0; b <= (last | 1); ++b) {
-        const DWORD word = b / 2;
-        expected.insert(expected.end(), {static_cast<std::uint8_t>(b % 2 == 0 ? 0x40 : 0x48),
-                                         static_cast<std::uint8_t>(word >> 8),
-                                         static_cast<std::uint8_t>(word & 0xFF), image[b]});
+        const auto hi = static_cast<std::uint8_t>((b / 2) >> 8);
+        const auto lo = static_cast<std::uint8_t>((b / 2) & 0xFF);
+        const bool low = b % 2 == 0;
+        expected.insert(expected.end(), {static_cast<std::uint8_t>(low ? 0x40 : 0x48), hi, lo,
+                                         image[b], static_cast<std::uint8_t>(low ? 0x20 : 0x28),
+                                         hi, lo, 0x00});
     }
     ASSERT_GT(last, 16u);
 
@@ -109,6 +112,9 @@ TEST_F(LineTraceTest, SigrokDecodesTheEnableAndEveryWriteOfAProgramRun) {
     ASSERT_EQ(failure, "");
     ASSERT_EQ(miso.size(), expected.size());
     EXPECT_EQ(miso[2], 0x53);
+    // Each read-back answers, in its fourth byte, the byte that was written.
+    for (DWORD b = 0; b <= (last | 1); ++b)
+        ASSERT_EQ(miso[4 + 8 * b + 7], image[b]) << "byte " << b;
 }
 
 } // namespace
