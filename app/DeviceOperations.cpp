@@ -4,7 +4,23 @@
 
 #include "isp/Instructions.h"
 #include "platform/ui/BusyWindow.h"
+#include "platform/ui/MessageBox.h"
 #include "res/resource.h"
+
+namespace {
+
+constexpr char kNoHexFileText[] = "No hex file is loaded. Open a hex file first.";
+
+} // namespace
+
+// Without a file the image is all 0 and its last address 0: writing it would put 0x0000
+// into word 0 of the chip, and comparing with it means nothing.
+BOOL CTarvikDlg::HexFileLoaded() {
+    if (m_bImageLoaded)
+        return TRUE;
+    AfxMessageBox(this, kNoHexFileText, MB_ICONINFORMATION);
+    return FALSE;
+}
 
 void CTarvikDlg::RunOnChip(const std::function<void()>& operation) {
     if (m_pBusy != nullptr) {
@@ -56,6 +72,8 @@ int CTarvikDlg::OnButtonBlank() {
 }
 
 void CTarvikDlg::OnButtonProgram() {
+    if (!HexFileLoaded())
+        return;
     RunOnChip([this] { ProgramChip(); });
 }
 
@@ -68,12 +86,17 @@ int CTarvikDlg::WriteFlash() {
 }
 
 int CTarvikDlg::OnButtonVerify() {
+    if (!HexFileLoaded())
+        return FALSE;
     BOOL bSame = FALSE;
     RunOnChip([&] { bSame = m_Operations.Verify(m_FlashImage, m_nLastAddress); });
     return bSame;
 }
 
+// Auto would erase the chip and then have nothing to write: it asks for the file first.
 void CTarvikDlg::OnButtonAuto() {
+    if (!HexFileLoaded())
+        return;
     RunOnChip([this] { m_Operations.Auto(m_FlashImage, m_nLastAddress); });
 }
 

@@ -62,6 +62,7 @@ int CTarvikDlg::DecodeIntelHex() {
     }
     m_FlashImage = result.image;
     m_nLastAddress = result.nLastAddress;
+    m_bImageLoaded = TRUE;
     return TRUE;
 }
 

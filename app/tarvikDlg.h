@@ -98,6 +98,8 @@ protected:
     void WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk);
     // One program memory instruction for word nWord; the fourth byte received.
     BYTE ProgramMemoryInstruction(BYTE nOpcode, DWORD nWord, BYTE nData);
+    // FALSE, after telling the user, when no hex file is loaded yet.
+    BOOL HexFileLoaded();
     // Runs one operation on the chip with the window kept alive and deaf to input meanwhile;
     // Escape or the close box stop it at the next instruction (the chip released) and then
     // end the dialog, as they do outside a run.
@@ -132,6 +134,9 @@ protected:
     isp::FlashBytes m_FlashImage;
     DWORD m_nFileLength;
     DWORD m_nLastAddress;
+    // A hex file has been loaded into the image: until then Program and Verify have nothing
+    // to write or compare.
+    BOOL m_bImageLoaded = FALSE;
     QIcon m_hIcon;
 
     // The engine's view of the window: captions and bar calls go to m_Progress unchanged,

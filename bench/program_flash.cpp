@@ -35,6 +35,7 @@ void Prepare(ProgramDialog& dialog) {
     for (std::size_t b = 0; b < dialog.m_FlashImage.size(); ++b)
         dialog.m_FlashImage[b] = static_cast<BYTE>(b * 13 + 7);
     dialog.m_nLastAddress = kBytes - 1;
+    dialog.m_bImageLoaded = TRUE;
     dialog.m_nDelayBit = 1;
     dialog.m_nDelayByte = 1;
 }

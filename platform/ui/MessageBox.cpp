@@ -26,6 +26,9 @@ public:
         case MB_ICONEXCLAMATION:
             box.setIcon(QMessageBox::Warning);
             break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
         default:
             box.setIcon(QMessageBox::NoIcon);
             break;

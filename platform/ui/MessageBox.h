@@ -13,6 +13,7 @@ class QWidget;
 inline constexpr UINT MB_OK = 0x00000000u;
 inline constexpr UINT MB_ICONSTOP = 0x00000010u;
 inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030u;
+inline constexpr UINT MB_ICONINFORMATION = 0x00000040u;
 inline constexpr UINT MB_SYSTEMMODAL = 0x00001000u;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

@@ -532,6 +532,7 @@ TEST_F(Fixture, APortThatCannotBeOpenedLeavesCaptionAndBar) {
     }
     EXPECT_EQ(Caption(), "Erase");
     EXPECT_EQ(BarPos(), 0);
+    LoadPattern(1);
     try {
         Dialog().OnButtonProgram();
         FAIL() << "no exception";
@@ -539,6 +540,44 @@ TEST_F(Fixture, APortThatCannotBeOpenedLeavesCaptionAndBar) {
     }
     EXPECT_EQ(Caption(), "Erase");
     EXPECT_FALSE(Dialog().m_Port.IsOpen());
+}
+
+// Before any file is loaded the image is all 0: Program, Verify and Auto ask for a file
+// and send nothing, also when a load has been refused meanwhile.
+TEST_F(Fixture, WithNoHexFileLoadedNothingIsSentAndTheBoxAsksForOne) {
+    struct Case {
+        const char* name;
+        int button;
+    };
+    const Case cases[] = {{"Program", 1002}, {"Verify", 1003}, {"Auto", 1007}};
+    Dialog().SetText(":0100000001FE\r\n"); // no end-of-file record: refused
+    ASSERT_FALSE(Dialog().DecodeIntelHex());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        m_captions.clear();
+        Chip().ClearCounters();
+        const std::vector<BYTE> before = ChipFlash();
+        const auto start = m_clock->NowMicroseconds();
+        Click(c.button);
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].text, "No hex file is loaded. Open a hex file first.");
+        EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONINFORMATION);
+        EXPECT_EQ(Chip().Counters().framesReceived, 0u);
+        EXPECT_EQ(m_clock->NowMicroseconds(), start) << "no port access, no wait";
+        EXPECT_TRUE(Captions().empty());
+        EXPECT_EQ(ChipFlash(), before);
+    }
+
+    // A file of one byte at address 0 leaves the same last address, 0, and is written.
+    Dialog().SetText(":0100000001FE\r\n:00000001FF\r\n");
+    ASSERT_TRUE(Dialog().DecodeIntelHex());
+    m_boxes.Clear();
+    Click(1007);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Caption(), "Verfify Ok");
+    EXPECT_EQ(ChipFlash()[0], 0x01);
+    EXPECT_EQ(ChipFlash()[1], 0x00);
 }
 
 std::string ReadFile(const std::string& path) {

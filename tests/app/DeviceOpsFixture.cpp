@@ -39,6 +39,7 @@ void DeviceOpsFixture::LoadPattern(DWORD last) {
     for (DWORD b = 0; b <= last; ++b)
         Dialog().m_FlashImage[b] = PatternByte(b);
     Dialog().m_nLastAddress = last;
+    Dialog().m_bImageLoaded = TRUE;
 }
 
 std::vector<BYTE> DeviceOpsFixture::ChipFlash() const {

@@ -26,7 +26,8 @@ protected:
     DialogAccess& Dialog();
     sim::At90s8535& Chip() { return m_adapter.Chip(); }
 
-    // The image holds bytes 0..last of a pattern, the rest 0, as a load would leave it.
+    // The image holds bytes 0..last of a pattern, the rest 0, as a load would leave it, and
+    // counts as loaded.
     void LoadPattern(DWORD last);
     static BYTE PatternByte(DWORD b) { return static_cast<BYTE>((b * 37 + 11) ^ (b >> 8)); }
     // Every flash byte of the chip as a vector.

@@ -43,6 +43,7 @@ public:
     // Hex loader.
     using CTarvikDlg::DecodeIntelHex;
     using CTarvikDlg::HexDigitValue;
+    using CTarvikDlg::m_bImageLoaded;
     using CTarvikDlg::m_FileBuffer;
     using CTarvikDlg::m_FlashImage;
     using CTarvikDlg::m_nFileLength;
