@@ -17,6 +17,7 @@
 namespace {
 
 constexpr char kHexFileFilter[] = "Hex File (*.rom)";
+constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kNotIntelHex[] = "File not intel hex format\n";
 constexpr char kCheckSumError[] = "Check sum error";
@@ -70,6 +71,9 @@ void CTarvikDlg::OnButtonOpenHexFile() {
     if (!path)
         return;
 
+    // From here on the caption is this load's: a load that fails must not leave the last
+    // file's "Load Hex File Ok" on display.
+    m_Progress.SetWindowText(kLoading);
     m_Progress.SetPos(0);
     m_Progress.SetRange(0, 1);
     m_Progress.SetStep(1);

@@ -46,7 +46,7 @@ TEST_F(HexLoaderWindowTest, MissingFileIsReportedWithItsFullPathAndTheDialogStay
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
     EXPECT_TRUE(Dialog().isVisible());
     EXPECT_EQ(BarPos(), 0);
-    EXPECT_EQ(Caption(), "Load Hex File Ok");
+    EXPECT_EQ(Caption(), "Load Hex File") << "the last file's success is not this load's";
     EXPECT_EQ(Dialog().m_FlashImage[0x0101], 0x34);
     EXPECT_EQ(Dialog().m_nLastAddress, 0x0102u);
 }
