@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr char kHexFileFilter[] = "Hex File (*.rom)";
+// The program's own ".rom" first, then the names other tools give Intel HEX files, then
+// everything, for a file that carries no usual extension.
+constexpr char kHexFileFilter[] = "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)";
 constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kNotIntelHex[] = "File not intel hex format\n";

@@ -21,7 +21,7 @@ public:
         // Any name may be typed, also one that does not exist; the caller's open then tells
         // the user what is wrong with it, with the full path.
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(QString::fromStdString(filter));
+        dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         const QStringList files = dialog.selectedFiles();

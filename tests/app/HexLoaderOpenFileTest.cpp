@@ -55,7 +55,8 @@ TEST_F(OpenHexFileTest, CancelChangesNothing) {
     Dialog().OnButtonOpenHexFile();
 
     ASSERT_EQ(m_fileDialog.Requests().size(), 1u);
-    EXPECT_EQ(m_fileDialog.Requests()[0].filter, "Hex File (*.rom)");
+    EXPECT_EQ(m_fileDialog.Requests()[0].filter,
+              "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)");
     EXPECT_EQ(m_fileDialog.Requests()[0].owner, &Dialog());
     EXPECT_EQ(ProgressPos(), 40);
     EXPECT_EQ(ProgressRange(), std::make_pair(0, 100));
