@@ -9,6 +9,9 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -94,6 +97,11 @@ void CTarvikDlg::OnButtonOpenHexFile() {
     if (DecodeIntelHex()) {
         m_Progress.StepIt();
         m_Progress.SetWindowText(kLoadOk);
+        // Only a file that is now in the image names the window.
+        m_strFileName =
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(*path))).fileName().toStdString();
+        if (m_bWindowCreated)
+            UpdateTitle();
     }
 }
 

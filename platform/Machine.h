@@ -35,6 +35,10 @@ public:
     // The base address of the port behind the device LPTn, where the operating system ties
     // the device to one (on Linux, LPTn is /dev/parport(n-1) and the kernel knows its port).
     virtual std::optional<std::uint16_t> LptDeviceBase(int /*lptNumber*/) { return std::nullopt; }
+
+    // True for a simulated PC: what is programmed there reaches no real chip, and the window
+    // says so.
+    virtual bool IsSimulated() const { return false; }
 };
 
 // The machine in use: the real PC unless a simulated one has been selected.

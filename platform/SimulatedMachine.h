@@ -33,6 +33,7 @@ public:
     BOOL CloseLptDevice(HANDLE device) override;
     std::vector<std::uint16_t> ReportedPortBases() override { return m_reported; }
     std::optional<std::uint16_t> LptDeviceBase(int lptNumber) override;
+    bool IsSimulated() const override { return true; }
 
 private:
     sim::SimulatedPc& m_pc;

@@ -376,7 +376,7 @@ TEST_F(StartupTest, InitInstanceRunsTheDialogModallyAsTheMainWindowUntilItCloses
     });
     EXPECT_FALSE(theApp.InitInstance());
     EXPECT_TRUE(seen);
-    EXPECT_EQ(m_modal.Titles(), (std::vector<std::string>{"tarvik"}));
+    EXPECT_EQ(m_modal.Titles(), (std::vector<std::string>{"tarvik (simulated PC)"}));
     EXPECT_EQ(m_modal.LeftOpen(), 0);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_FALSE(m_pc.IsLptClaimed(1)) << "the port goes with the dialog";
