@@ -34,7 +34,7 @@ int SafetyRun(QDialog& dialog) {
         if (guard)
             guard->done(1);
     });
-    return dialog.exec();
+    return platform::ui::ExecDialog(dialog);
 }
 
 class SafetyEnvironment : public ::testing::Environment {
@@ -104,7 +104,7 @@ int ModalDriver::Run(QDialog& dialog) {
             guard->done(0);
         }
     });
-    const int result = dialog.exec();
+    const int result = platform::ui::ExecDialog(dialog);
     m_shown[index].result = result;
     return result;
 }

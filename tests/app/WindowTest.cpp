@@ -11,7 +11,10 @@
 #include "tests/app/WindowFixture.h"
 
 #include <QContextMenuEvent>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -341,7 +344,97 @@ TEST(CommandWrapperTest, ReportsEachKindOfExceptionAsTheTableSays) {
     EXPECT_TRUE(platform::ui::RunCommand(nullptr, [] {}));
 }
 
-class StartupTest : public WindowFixture {};
+class StartupTest : public WindowFixture {
+protected:
+    // How the desktop sees a shown window: its kind, its modality, what it is transient for.
+    struct WindowRole {
+        Qt::WindowType type = Qt::Widget;
+        Qt::WindowModality modality = Qt::NonModal;
+        QWindow* transientParent = nullptr;
+        QWindow* handle = nullptr;
+        bool centredOnScreen = false;
+    };
+    static WindowRole RoleOf(QWidget& window) {
+        WindowRole role;
+        QWindow* handle = window.windowHandle();
+        EXPECT_NE(handle, nullptr) << "the window is not on screen";
+        if (handle == nullptr)
+            return role;
+        role.handle = handle;
+        role.type = handle->type();
+        role.modality = handle->modality();
+        role.transientParent = handle->transientParent();
+        const QPoint offset =
+            window.frameGeometry().center() - handle->screen()->availableGeometry().center();
+        role.centredOnScreen = offset.manhattanLength() <= 2;
+        return role;
+    }
+};
+
+// The main window is a window of its own, as the desktop's taskbar and Alt+Tab list it; the
+// small dialogs are dialogs of it, or centred on the screen while it is not there yet.
+TEST_F(StartupTest, MainWindowIsAnApplicationWindowAndTheSmallDialogsAreItsDialogs) {
+    WindowRole notice;
+    WindowRole main;
+    WindowRole about;
+    m_modal.Then([&](QDialog& dialog) { // the first-run notice, before the main window
+        notice = RoleOf(dialog);
+        ModalDriver::ClickOk()(dialog);
+    });
+    m_modal.Then([&](QDialog& dialog) { // the main window
+        main = RoleOf(dialog);
+        EXPECT_FALSE(dialog.isModal());
+        EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::Dialog));
+        platform::ui::ManagerOf(&dialog)->onSysCommand(IDM_ABOUTBOX, 0);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    m_modal.Then([&](QDialog& dialog) { // the About box
+        about = RoleOf(dialog);
+        ModalDriver::ClickOk()(dialog);
+    });
+
+    EXPECT_FALSE(theApp.InitInstance());
+
+    EXPECT_EQ(m_modal.Titles(), (std::vector<std::string>{
+                                    "First Run TARVIK", "tarvik (simulated PC)", "About tarvik"}));
+    EXPECT_EQ(m_modal.LeftOpen(), 0);
+    EXPECT_EQ(main.type, Qt::Window);
+    EXPECT_EQ(main.modality, Qt::NonModal);
+    EXPECT_EQ(main.transientParent, nullptr);
+
+    EXPECT_EQ(notice.type, Qt::Dialog);
+    EXPECT_NE(notice.modality, Qt::NonModal);
+    EXPECT_EQ(notice.transientParent, nullptr) << "the main window is not there yet";
+    EXPECT_TRUE(notice.centredOnScreen);
+
+    EXPECT_EQ(about.type, Qt::Dialog);
+    EXPECT_NE(about.modality, Qt::NonModal);
+    EXPECT_NE(about.transientParent, nullptr);
+    EXPECT_EQ(about.transientParent, main.handle);
+}
+
+// The real message box of a start without ports: a dialog of no window, centred on the
+// screen.
+TEST_F(StartupTest, TheStartupStopBoxIsCentredOnTheScreen) {
+    PresentLptDevices(0);
+    WindowRole box;
+    std::string text;
+    m_modal.Then([&](QDialog& dialog) {
+        box = RoleOf(dialog);
+        if (auto* message = qobject_cast<QMessageBox*>(&dialog))
+            text = message->text().toStdString();
+        dialog.done(0);
+    });
+    platform::ui::InstallPresenter(nullptr); // the real boxes
+    EXPECT_FALSE(theApp.InitInstance());
+    platform::ui::InstallPresenter(&m_boxes);
+
+    ASSERT_EQ(m_modal.ShownDialogs().size(), 1u);
+    EXPECT_NE(text.find("tarvik --simulate"), std::string::npos) << text;
+    EXPECT_EQ(box.type, Qt::Dialog);
+    EXPECT_EQ(box.transientParent, nullptr);
+    EXPECT_TRUE(box.centredOnScreen);
+}
 
 TEST_F(StartupTest, NoUsablePortShowsWhyAndHowToSimulateThenEndsNormally) {
     PresentLptDevices(0);
@@ -366,11 +459,11 @@ TEST_F(StartupTest, AMissingPortDriverIsReportedTheSameWay) {
                               kStartupHint);
 }
 
-TEST_F(StartupTest, InitInstanceRunsTheDialogModallyAsTheMainWindowUntilItCloses) {
+TEST_F(StartupTest, InitInstanceRunsTheDialogAsTheMainWindowUntilItCloses) {
     m_config.WriteProfile("[S8535]\nLPT PORT=1\n");
     bool seen = false;
     m_modal.Then([&](QDialog& dialog) {
-        seen = theApp.m_pMainWnd == &dialog && dialog.isVisible() && dialog.isModal() &&
+        seen = theApp.m_pMainWnd == &dialog && dialog.isVisible() &&
                platform::ui::IsDlgButtonChecked(&dialog, 1004) == 1;
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
