@@ -1,5 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/Help.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +19,10 @@ public:
     std::optional<std::string> ChooseFileToOpen(QWidget* owner,
                                                 const std::string& filter) override {
         QFileDialog dialog(owner);
+        // The toolkit's own dialog, not the desktop's: only in that one does F1 reach the
+        // program.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        SendHelpOnF1(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // Any name may be typed, also one that does not exist; the caller's open then tells
         // the user what is wrong with it, with the full path.

@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/Help.h"
 #include "platform/ui/Modal.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ public:
     int Show(QWidget* owner, const std::string& title, const std::string& text,
              UINT type) override {
         ScreenCentredMessageBox box(owner);
+        SendHelpOnF1(box);
         box.setWindowTitle(QString::fromStdString(title));
         box.setText(QString::fromStdString(text));
         box.setStandardButtons(QMessageBox::Ok);

@@ -2,10 +2,12 @@
 // filter is offered, the first one selected, a typed name that does not exist is accepted with its
 // full path, and cancelling gives no path.
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Help.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,26 @@ TEST(HexFileDialogTest, TypedNameOfMissingFileIsReturnedWithFullPath) {
     EXPECT_EQ(selectedFilter, "Hex File (*.rom)");
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, missing.toStdString());
+}
+
+TEST(HexFileDialogTest, F1AsksForHelpAndLeavesTheDialogOpen) {
+    std::vector<UINT> commands;
+    platform::ui::SetApplicationCommandHandler([&](UINT id) {
+        commands.push_back(id);
+        return true;
+    });
+    bool stillOpen = false;
+    WhenDialogOpen([&](QFileDialog& dialog) {
+        QWidget* focus = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+        QTest::keyClick(focus, Qt::Key_F1);
+        stillOpen = dialog.isVisible();
+        dialog.reject();
+    });
+
+    EXPECT_FALSE(GetOpenFileName(nullptr, "Hex File (*.rom)").has_value());
+    platform::ui::SetApplicationCommandHandler({});
+    EXPECT_EQ(commands, std::vector<UINT>{ID_HELP});
+    EXPECT_TRUE(stillOpen);
 }
 
 TEST(HexFileDialogTest, CancelGivesNoPath) {

@@ -50,7 +50,7 @@ public:
 void InstallSafetyNet() {
     platform::ui::InstallModalRunner(&SafetyRun);
     platform::ui::InstallPopupMenuRunner([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
-    platform::ui::InstallUrlOpener([](const QUrl&) { return true; });
+    platform::ui::InstallUrlOpener([](const QUrl&, const std::function<void()>&) { return true; });
 }
 
 std::vector<std::string> DialogTexts(const QDialog& dialog) {
@@ -146,7 +146,7 @@ PopupChooser::~PopupChooser() {
 }
 
 UrlRecorder::UrlRecorder() {
-    platform::ui::InstallUrlOpener([this](const QUrl& url) {
+    platform::ui::InstallUrlOpener([this](const QUrl& url, const std::function<void()>&) {
         m_urls.push_back(url.toString().toStdString());
         return true;
     });
