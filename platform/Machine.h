@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/IoBackend.h"
+#include "platform/PortFindings.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -39,6 +40,10 @@ public:
     // True for a simulated PC: what is programmed there reaches no real chip, and the window
     // says so.
     virtual bool IsSimulated() const { return false; }
+
+    // For each port the operating system reports, what keeps it from being used; empty when
+    // it reports none. What the start-up report lists when the port layer cannot start.
+    virtual std::vector<PortFinding> ExaminePorts() { return {}; }
 };
 
 // The machine in use: the real PC unless a simulated one has been selected.

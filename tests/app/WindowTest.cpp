@@ -1,5 +1,6 @@
 // The main dialog as the user meets it: first start, the port radio buttons, the delay
 // fields, Enter and Escape, the About entry, and failures that reach the window.
+#include "app/StartupReport.h"
 #include "app/tarvik.h"
 #include "platform/ErrorCodes.h"
 #include "platform/File.h"
@@ -436,16 +437,39 @@ TEST_F(StartupTest, TheStartupStopBoxIsCentredOnTheScreen) {
     EXPECT_TRUE(box.centredOnScreen);
 }
 
-TEST_F(StartupTest, NoUsablePortShowsWhyAndHowToSimulateThenEndsNormally) {
+constexpr const char* kNoPortLine =
+    "The kernel reports no parallel port: this PC has none, or the port's driver is not loaded "
+    "(\"sudo modprobe parport_pc\").";
+
+TEST_F(StartupTest, NoPortAtAllShowsTheReasonThatThereIsNoneAndHowToSimulate) {
     PresentLptDevices(0);
     EXPECT_FALSE(theApp.InitInstance());
     EXPECT_TRUE(m_modal.ShownDialogs().empty()) << "no window was run";
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
     const std::string reason = platform::SystemErrorText(ERROR_DEV_NOT_EXIST).value_or("?");
-    EXPECT_EQ(Boxes()[0], reason + "\n\n" + kStartupHint);
+    EXPECT_EQ(Boxes()[0], reason + "\n\n" + kNoPortLine + "\n\n" + kStartupHint);
     EXPECT_NE(Boxes()[0].find("tarvik --simulate"), std::string::npos);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+// Ports that are there but cannot be had: each one with its own reason, in port order.
+TEST_F(StartupTest, EachPortTheSystemReportsIsListedWithItsReason) {
+    PresentLptDevices(0);
+    m_pc.SetLptDevice(1, sim::SimulatedPc::LptState::HeldElsewhere);
+    m_pc.SetLptDevice(3, sim::SimulatedPc::LptState::AccessDenied);
+    EXPECT_FALSE(theApp.InitInstance());
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string reason = platform::SystemErrorText(ERROR_DEV_NOT_EXIST).value_or("?");
+    EXPECT_EQ(Boxes()[0],
+              reason +
+                  "\n\nThe parallel ports the kernel reports:\n"
+                  "/dev/parport0: held by another driver or program. If it is lp, the printer "
+                  "driver, unload it with \"sudo modprobe -r lp\"; otherwise close the program "
+                  "that uses the port.\n"
+                  "/dev/parport2: no permission. Join the group lp (\"sudo usermod -aG lp "
+                  "$USER\") and log in again.\n\n" +
+                  kStartupHint);
 }
 
 TEST_F(StartupTest, AMissingPortDriverIsReportedTheSameWay) {
@@ -455,8 +479,40 @@ TEST_F(StartupTest, AMissingPortDriverIsReportedTheSameWay) {
     EXPECT_TRUE(m_modal.ShownDialogs().empty());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
-    EXPECT_EQ(Boxes()[0], platform::SystemErrorText(ERROR_FILE_NOT_FOUND).value_or("?") + "\n\n" +
+    // The reason first; LPT1 itself is there and free.
+    EXPECT_EQ(Boxes()[0], platform::SystemErrorText(ERROR_FILE_NOT_FOUND).value_or("?") +
+                              "\n\nThe parallel ports the kernel reports:\n"
+                              "/dev/parport0: free; it can be opened and claimed.\n\n" +
                               kStartupHint);
+}
+
+TEST(StartupReportTest, EveryKindOfFindingNamesItsRemedy) {
+    using platform::PortProblem;
+    struct Case {
+        platform::PortFinding finding;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0, PortProblem::HeldElsewhere, 0, "lp"},
+         "/dev/parport0: held by lp, the printer driver. Unload it with \"sudo modprobe -r lp\" "
+         "(blacklist lp to keep it from coming back)."},
+        {{1, PortProblem::HeldElsewhere, 0, "plip"},
+         "/dev/parport1: held by plip. Unload that driver or close the program that uses the "
+         "port."},
+        {{2, PortProblem::NoPpdevDriver, 0, ""},
+         "/dev/parport2: the ppdev driver is not loaded. Load it with \"sudo modprobe ppdev\"."},
+        {{3, PortProblem::NoNode, 0, ""},
+         "/dev/parport3: no such node, although the kernel has the port. Loading ppdev "
+         "(\"sudo modprobe ppdev\") makes it."},
+        {{4, PortProblem::NoPortBehind, 0, ""},
+         "/dev/parport4: the node has no port behind it. Load the port's driver with \"sudo "
+         "modprobe parport_pc\"."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortFindingText(c.finding), c.text);
+    const platform::PortFinding other{5, PortProblem::Other, ERROR_TIMEOUT, ""};
+    EXPECT_EQ(PortFindingText(other),
+              "/dev/parport5: " + platform::SystemErrorText(ERROR_TIMEOUT).value_or("?"));
 }
 
 TEST_F(StartupTest, InitInstanceRunsTheDialogAsTheMainWindowUntilItCloses) {
