@@ -262,6 +262,53 @@ TEST_F(WindowTest, RightClickOffersTheSystemMenuWithTheAboutEntry) {
     EXPECT_FALSE(Dialog().isVisible());
 }
 
+// Alt+Space is the window menu's key wherever the focus is; no control may take it as its
+// own (a focused button as a click, a field as a typed space, a radio button as a choice).
+TEST_F(WindowTest, AltSpaceOpensTheWindowMenuWhateverHasTheFocus) {
+    StoreSettings(1, 3, 4);
+    Start();
+    const std::string caption = Dialog().m_Progress.GetWindowText();
+    const std::string profile = Profile();
+    struct Case {
+        const char* name;
+        QWidget* focus;
+    };
+    const Case cases[] = {
+        {"Erase button", Control(1000)},      {"Auto button", Control(1007)},
+        {"Lpt2 radio button", Control(1005)}, {"Lock 1 Bit radio button", Control(1015)},
+        {"Bit field", Control(1008)},         {"Byte field", Control(1009)},
+        {"the window itself", &Dialog()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvik::test::PopupChooser chooser; // shows the menu, chooses nothing
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, Qt::Key_Space, Qt::AltModifier);
+        ASSERT_EQ(chooser.Menus().size(), 1u) << "no window menu";
+        EXPECT_EQ(chooser.Menus()[0],
+                  (std::vector<std::string>{"&Close\tAlt+F4", "-", "&About tarvik..."}));
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(m_modal.ShownDialogs().empty());
+        EXPECT_EQ(Dialog().m_Progress.GetWindowText(), caption) << "an operation ran";
+        EXPECT_EQ(Edit(1008)->text(), "3");
+        EXPECT_EQ(Edit(1009)->text(), "4");
+        EXPECT_FALSE(Button(1005)->isChecked());
+        EXPECT_FALSE(Button(1015)->isChecked());
+        EXPECT_EQ(Profile(), profile);
+        EXPECT_TRUE(Dialog().isVisible());
+    }
+
+    // The menu key on a button, and a plain Space there, keep their meaning.
+    tarvik::test::PopupChooser chooser;
+    Control(1000)->setFocus();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              Control(1000)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(Control(1000), &menuKey);
+    EXPECT_EQ(chooser.Menus().size(), 1u) << "the menu key on a button opens the window menu";
+    QTest::keyClick(Control(1000), Qt::Key_Space);
+    EXPECT_EQ(Dialog().m_Progress.GetWindowText(), "Erase Ok");
+}
+
 TEST_F(WindowTest, F1OpensTheUserGuideFromEveryDialog) {
     tarvik::test::UrlRecorder browser;
     platform::ui::SetApplicationCommandHandler([](UINT id) { return theApp.OnCommand(id); });
