@@ -9,6 +9,9 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -16,7 +19,10 @@
 
 namespace {
 
-constexpr char kHexFileFilter[] = "Hex File (*.rom)";
+// The program's own ".rom" first, then the names other tools give Intel HEX files, then
+// everything, for a file that carries no usual extension.
+constexpr char kHexFileFilter[] = "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)";
+constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kNotIntelHex[] = "File not intel hex format\n";
 constexpr char kCheckSumError[] = "Check sum error";
@@ -70,6 +76,9 @@ void CTarvikDlg::OnButtonOpenHexFile() {
     if (!path)
         return;
 
+    // From here on the caption is this load's: a load that fails must not leave the last
+    // file's "Load Hex File Ok" on display.
+    m_Progress.SetWindowText(kLoading);
     m_Progress.SetPos(0);
     m_Progress.SetRange(0, 1);
     m_Progress.SetStep(1);
@@ -88,6 +97,11 @@ void CTarvikDlg::OnButtonOpenHexFile() {
     if (DecodeIntelHex()) {
         m_Progress.StepIt();
         m_Progress.SetWindowText(kLoadOk);
+        // Only a file that is now in the image names the window.
+        m_strFileName =
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(*path))).fileName().toStdString();
+        if (m_bWindowCreated)
+            UpdateTitle();
     }
 }
 

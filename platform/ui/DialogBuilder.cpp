@@ -4,6 +4,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -152,6 +153,32 @@ QWidget* CreateControl(QWidget* parent, const DialogItemTemplate& item,
     return unknown;
 }
 
+// Alt+Space opens the window menu wherever the focus is in the dialog. It must be caught
+// before any control sees it: a focused button would take it as a click, a focused field
+// would type a space. So it is watched for the whole application, for this dialog only.
+class WindowMenuKey final : public QObject {
+public:
+    explicit WindowMenuKey(DialogManager& manager) : QObject(&manager), m_manager(manager) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Space ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || widget == nullptr ||
+            widget->window() != &m_manager.Dialog())
+            return false;
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            m_manager.ShowSystemMenu(m_manager.Dialog().mapToGlobal(QPoint(0, 0)));
+        return true; // the control never sees it, not even its release
+    }
+
+private:
+    DialogManager& m_manager;
+};
+
 bool TakesFocus(const QWidget* widget) {
     return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
            qobject_cast<const QLineEdit*>(widget) != nullptr;
@@ -224,6 +251,7 @@ DialogManager::DialogManager(QDialog& dialog, DialogTemplate tmpl, DialogUnits u
     : QObject(&dialog), m_dialog(dialog), m_template(std::move(tmpl)), m_units(units) {
     setObjectName(QStringLiteral("tarvikDialogManager"));
     dialog.installEventFilter(this);
+    qApp->installEventFilter(new WindowMenuKey(*this));
 }
 
 void DialogManager::ShowSystemMenu(const QPoint& globalPos) {
@@ -291,10 +319,6 @@ bool DialogManager::eventFilter(QObject* watched, QEvent* event) {
             SendApplicationCommand(ID_HELP);
             return true;
         }
-        if (key->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
-            ShowSystemMenu(m_dialog.mapToGlobal(QPoint(0, 0)));
-            return true;
-        }
         return false;
     }
     case QEvent::ContextMenu:
@@ -319,7 +343,9 @@ DialogManager& BuildDialog(QDialog& dialog, const DialogTemplate& tmpl,
     dialog.setFont(font);
     dialog.setWindowTitle(QString::fromStdString(tmpl.caption));
 
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    // WS_EX_APPWINDOW: a window of its own with a taskbar entry, not a dialog of another.
+    Qt::WindowFlags flags =
+        ((tmpl.exStyle & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
     if ((tmpl.style & WS_CAPTION) == WS_CAPTION)
         flags |= Qt::WindowTitleHint;
     if ((tmpl.style & WS_SYSMENU) != 0)
