@@ -12,13 +12,15 @@
 
 int main(int argc, char** argv) {
     const std::string name = platform::ExecutableBaseName();
+    // Everything on the command line is understood or refused here, before the toolkit's
+    // application object exists: that object needs a display, and without one it would end
+    // the program before a wrong option, --help or --version had been answered.
     PlatformOptions options = ParsePlatformOptions(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "%s: %s\n%s", name.c_str(), options.error.c_str(),
                      UsageText(name).c_str());
         return 2;
     }
-    // Help and version need no display.
     if (options.help) {
         std::fputs(UsageText(name).c_str(), stdout);
         return 0;

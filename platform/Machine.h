@@ -5,6 +5,7 @@
 
 #include "base/WinTypes.h"
 #include "platform/IoBackend.h"
+#include "platform/PortFindings.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,14 @@ public:
     // The base address of the port behind the device LPTn, where the operating system ties
     // the device to one (on Linux, LPTn is /dev/parport(n-1) and the kernel knows its port).
     virtual std::optional<std::uint16_t> LptDeviceBase(int /*lptNumber*/) { return std::nullopt; }
+
+    // True for a simulated PC: what is programmed there reaches no real chip, and the window
+    // says so.
+    virtual bool IsSimulated() const { return false; }
+
+    // For each port the operating system reports, what keeps it from being used; empty when
+    // it reports none. What the start-up report lists when the port layer cannot start.
+    virtual std::vector<PortFinding> ExaminePorts() { return {}; }
 };
 
 // The machine in use: the real PC unless a simulated one has been selected.

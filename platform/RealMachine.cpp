@@ -26,6 +26,8 @@ public:
         return std::nullopt;
     }
 
+    std::vector<PortFinding> ExaminePorts() override { return ExamineKernelPorts(); }
+
     // Ports on expansion cards: the kernel's parportN in order.
     std::vector<std::uint16_t> ReportedPortBases() override {
         std::vector<std::uint16_t> bases;

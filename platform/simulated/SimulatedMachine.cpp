@@ -34,6 +34,29 @@ std::optional<std::uint16_t> SimulatedMachine::LptDeviceBase(int lptNumber) {
     return found->second;
 }
 
+std::vector<PortFinding> SimulatedMachine::ExaminePorts() {
+    using State = sim::SimulatedPc::LptState;
+    std::vector<PortFinding> findings;
+    for (int n = 1; n <= sim::SimulatedPc::kMaxLptDevices; ++n) {
+        PortFinding finding;
+        finding.number = n - 1;
+        switch (m_pc.GetLptDevice(n)) {
+        case State::Absent:
+            continue;
+        case State::Present:
+            break;
+        case State::HeldElsewhere:
+            finding.problem = PortProblem::HeldElsewhere;
+            break;
+        case State::AccessDenied:
+            finding.problem = PortProblem::NoPermission;
+            break;
+        }
+        findings.push_back(finding);
+    }
+    return findings;
+}
+
 HANDLE SimulatedMachine::OpenLptDevice(int lptNumber) {
     switch (m_pc.ClaimLpt(lptNumber)) {
     case sim::SimulatedPc::ClaimResult::Claimed:

@@ -33,6 +33,9 @@ public:
     BOOL CloseLptDevice(HANDLE device) override;
     std::vector<std::uint16_t> ReportedPortBases() override { return m_reported; }
     std::optional<std::uint16_t> LptDeviceBase(int lptNumber) override;
+    bool IsSimulated() const override { return true; }
+    // The simulated PC's LPT devices as a kernel would report them: LPTn as /dev/parport(n-1).
+    std::vector<PortFinding> ExaminePorts() override;
 
 private:
     sim::SimulatedPc& m_pc;

@@ -19,6 +19,7 @@ namespace {
 namespace H = hex_text;
 using H::Bytes;
 
+constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kNotIntelHex[] = "File not intel hex format\n";
 constexpr char kCheckSumError[] = "Check sum error";
@@ -54,7 +55,8 @@ TEST_F(OpenHexFileTest, CancelChangesNothing) {
     Dialog().OnButtonOpenHexFile();
 
     ASSERT_EQ(m_fileDialog.Requests().size(), 1u);
-    EXPECT_EQ(m_fileDialog.Requests()[0].filter, "Hex File (*.rom)");
+    EXPECT_EQ(m_fileDialog.Requests()[0].filter,
+              "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)");
     EXPECT_EQ(m_fileDialog.Requests()[0].owner, &Dialog());
     EXPECT_EQ(ProgressPos(), 40);
     EXPECT_EQ(ProgressRange(), std::make_pair(0, 100));
@@ -122,8 +124,8 @@ void PrintTo(const BadFileCase& c, std::ostream* os) {
 class BadFileAfterGoodTest : public OpenHexFileTest,
                              public ::testing::WithParamInterface<BadFileCase> {};
 
-// A file that fails to load leaves the image of the last good file whole, so the caption
-// that still reads "Load Hex File Ok" stays true and Program writes the good file.
+// A file that fails to load leaves the image of the last good file whole, so Program writes
+// the good file; the caption says that this load did not get through.
 TEST_P(BadFileAfterGoodTest, KeepsImageAndLastAddressOfGoodFile) {
     LoadGoodFile();
     const BadFileCase& c = GetParam();
@@ -138,7 +140,7 @@ TEST_P(BadFileAfterGoodTest, KeepsImageAndLastAddressOfGoodFile) {
     EXPECT_EQ(Dialog().m_nLastAddress, 8191u);
     EXPECT_EQ(ProgressRange(), std::make_pair(0, 1));
     EXPECT_EQ(ProgressPos(), 0);
-    EXPECT_EQ(Caption(), kLoadOk) << "the caption is left as it stood";
+    EXPECT_EQ(Caption(), kLoading) << "the last file's success is not this load's";
     if (c.text.size() > CTarvikDlg::kFileBufferSize)
         EXPECT_EQ(Dialog().m_nFileLength, lengthBefore) << "a refused file was read";
     else
@@ -223,7 +225,7 @@ TEST_P(FileErrorTest, ExceptionLeavesCommandAndImageStays) {
     EXPECT_EQ(Dialog().m_nLastAddress, 8191u);
     EXPECT_EQ(ProgressRange(), std::make_pair(0, 1));
     EXPECT_EQ(ProgressPos(), 0);
-    EXPECT_EQ(Caption(), kLoadOk);
+    EXPECT_EQ(Caption(), kLoading);
     EXPECT_TRUE(m_boxes.Boxes().empty()) << "the loader itself showed a box";
 }
 
