@@ -15,6 +15,7 @@ BOOL CParallelPort::sm_bUseDriver = FALSE;
 std::unique_ptr<platform::IoBackend> CParallelPort::sm_pDriver;
 platform::IoBackend* CParallelPort::sm_pDirect = nullptr;
 std::vector<CParallelPortSettings> CParallelPort::sm_Ports;
+std::vector<std::pair<WORD, WORD>> CParallelPort::sm_HighBases;
 int CParallelPort::sm_nRefCount = 0;
 
 namespace {
@@ -84,6 +85,7 @@ void CParallelPort::ResetClassState() {
     sm_pDirect = nullptr;
     sm_bUseDriver = FALSE;
     sm_Ports.clear();
+    sm_HighBases.clear();
 }
 
 void CParallelPort::Open(int nPort) {
