@@ -35,12 +35,14 @@ void RemovePartialFile(CFile& file, const std::string& sPath) {
 } // namespace
 
 CParallelPortFileTransfer::CParallelPortFileTransfer(CParallelPort* pPort) : m_pPort(nullptr) {
+    // Without an open port there is nothing to transfer on; saying so now spares the
+    // caller a transfer object that would only fail later, or silently do nothing.
     ASSERT(pPort != nullptr);
-    if (pPort == nullptr)
-        return;
-    ASSERT(pPort->IsOpen());
-    if (!pPort->IsOpen())
-        return;
+    ASSERT(pPort == nullptr || pPort->IsOpen());
+    if (pPort == nullptr || !pPort->IsOpen()) {
+        TRACE("Could not setup file transfer, the port is not open\n");
+        ThrowParallelException(ERROR_INVALID_HANDLE);
+    }
 
     // The handshake works on the plain data and status registers, which an ECP port only
     // offers in its standard mode.

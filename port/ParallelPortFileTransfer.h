@@ -18,7 +18,8 @@ public:
 
     // Puts the port at the idle level and waits for the other side to show its own; throws
     // CParallelException (1460) when it does not within the port's time-out. An ECP port is
-    // switched to its standard mode first, and left there.
+    // switched to its standard mode first, and left there. A port that is not open (or no
+    // port) throws CParallelException (6, the invalid handle) before anything is touched.
     explicit CParallelPortFileTransfer(CParallelPort* pPort);
     ~CParallelPortFileTransfer();
     CParallelPortFileTransfer(const CParallelPortFileTransfer&) = delete;

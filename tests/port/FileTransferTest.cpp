@@ -67,13 +67,19 @@ TEST_F(FileTransferTest, SetUpWaitsForAPeerThatAnswersWithinTheTimeOut) {
     EXPECT_TRUE(m_trace.Lines().empty());
 }
 
-TEST_F(FileTransferTest, SetUpOnAClosedPortOrNoPortTouchesNothingAndLeavesNoPort) {
+TEST_F(FileTransferTest, SetUpOnAClosedPortOrNoPortThrowsTheClosedPortErrorAndTouchesNothing) {
     m_port->Close();
     const std::uint64_t before = NowMicroseconds();
-    TransferProbe onClosed(&*m_port);
-    TransferProbe onNothing(nullptr);
-    EXPECT_EQ(onClosed.Port(), nullptr);
-    EXPECT_EQ(onNothing.Port(), nullptr);
+    for (CParallelPort* port : {&*m_port, static_cast<CParallelPort*>(nullptr)}) {
+        m_trace.Clear();
+        try {
+            TransferProbe transfer(port);
+            ADD_FAILURE() << "a transfer object exists without an open port";
+        } catch (const CParallelException& e) {
+            EXPECT_EQ(e.m_dwError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        }
+        EXPECT_TRUE(m_trace.Contains("Could not setup file transfer, the port is not open\n"));
+    }
     EXPECT_EQ(NowMicroseconds(), before);
     EXPECT_GE(NewAssertionFailures(), 2);
 }
