@@ -3,6 +3,7 @@
 #include "platform/TemporaryFiles.h"
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <random>
 
@@ -164,6 +165,11 @@ int WriteFileAtomically(const std::string& target, std::string_view content) {
     if (!file.Create(target) || !file.Write(content.data(), content.size()) || !file.Commit())
         return file.Error() != 0 ? file.Error() : EIO;
     return 0;
+}
+
+std::string ReplaceFileAtomically(const std::string& target, std::string_view content) {
+    const int error = WriteFileAtomically(target, content);
+    return error == 0 ? std::string() : std::string(std::strerror(error));
 }
 
 } // namespace platform

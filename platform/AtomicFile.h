@@ -53,6 +53,10 @@ private:
 // Replaces target with content through an AtomicFile; 0, or the errno value of the failure.
 int WriteFileAtomically(const std::string& target, std::string_view content);
 
+// The same, for callers that report the reason: an empty string on success, otherwise
+// the system's text for the failure.
+std::string ReplaceFileAtomically(const std::string& target, std::string_view content);
+
 // The random part of temporary names comes from here; tests replace it to know the names
 // in advance. An empty source goes back to the random one.
 using TemporaryNameSource = std::function<std::string()>;

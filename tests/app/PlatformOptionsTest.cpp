@@ -88,7 +88,7 @@ TEST_F(SimulationSetupTest, TheChipKeepsItsFlashFromOneRunToTheNext) {
     EXPECT_TRUE(again.Adapter().Chip().Contents().lockBit1Programmed);
 }
 
-TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {
+TEST_F(SimulationSetupTest, AStateFileItCannotReadIsKeptAsideUnchanged) {
     std::filesystem::create_directories(folder.Dir() + "/state");
     std::ofstream(Path()) << "this is not Intel HEX\n";
     {
@@ -96,7 +96,7 @@ TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {
         EXPECT_FALSE(session.Messages().empty());
         EXPECT_EQ(session.Adapter().Chip().Contents().flash[0], 0xFF);
     }
-    std::ifstream in(Path());
+    std::ifstream in(Path() + ".unusable");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "this is not Intel HEX\n");
