@@ -145,7 +145,7 @@ BOOL CFile::Open(const std::string& path, UINT nOpenFlags, CFileException* pErro
         if (error != 0)
             platform::SetLastErrorFromErrno(error);
         else
-            SetLastError(ERROR_INVALID_FUNCTION);
+            SetLastError(ERROR_NOT_SUPPORTED);
         if (pError != nullptr)
             *pError = CFileException(cause, error, path);
         if (m_fd >= 0)

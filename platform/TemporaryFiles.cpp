@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include <unistd.h>
@@ -44,6 +45,30 @@ void RemoveTemporaryFiles() {
     for (Slot& slot : g_slots) {
         if (slot.state.load() == kInUse)
             ::unlink(slot.path);
+    }
+}
+
+namespace {
+
+void RemoveAndEnd(int signal) {
+    RemoveTemporaryFiles();
+    ::_exit(128 + signal);
+}
+
+} // namespace
+
+void EndOnSignalsRemovingTemporaryFiles() {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&action.sa_mask, signal); // one handler at a time
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal ignored from the start stays ignored (nohup, a shell's background job).
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
     }
 }
 

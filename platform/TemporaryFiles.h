@@ -17,6 +17,10 @@ int RegisterTemporaryFile(const std::string& path);
 void UnregisterTemporaryFile(int slot);
 // Removes every registered file. Async-signal-safe.
 void RemoveTemporaryFiles();
+// For programs without an event loop: SIGINT, SIGTERM and SIGHUP remove every registered
+// file and end the process at once with status 128 + the signal (130, 143, 129). A signal
+// that was ignored when the program started stays ignored.
+void EndOnSignalsRemovingTemporaryFiles();
 // How many files are registered now (for tests).
 int RegisteredTemporaryFiles();
 
