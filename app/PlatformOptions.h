@@ -1,7 +1,8 @@
 // The platform's own command-line options, taken off the command line before the toolkit
 // and the program see it:
 //
-//   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE
+//   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE and
+//                        STATE.state
 //   --help               what the options are
 //   --version            the version resource
 #pragma once

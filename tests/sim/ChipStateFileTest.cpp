@@ -1,4 +1,4 @@
-// The simulated chip's state kept in an Intel HEX file and its side file.
+// The simulated chip's state: one state file holding everything, and the flash as Intel HEX.
 #include "sim/ChipStateFile.h"
 
 #include "platform/AtomicFile.h"
