@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <array>
 #include <cerrno>
@@ -58,6 +59,15 @@ void QuitOnSignals::OnSignal() {
     unsigned char number = 0;
     while (::read(g_pipe[0], &number, 1) == 1)
         m_received = number;
+    CloseDialogs();
+    if (m_closer == nullptr) {
+        m_closer = new QTimer(this);
+        connect(m_closer, &QTimer::timeout, this, [] { CloseDialogs(); });
+        m_closer->start(20);
+    }
+}
+
+void QuitOnSignals::CloseDialogs() {
     // The modal loops end from the innermost outwards, as if the user closed each box and
     // then the main window.
     while (QWidget* modal = QApplication::activeModalWidget()) {

@@ -1,6 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP end the window program as closing its windows does.
 #include "platform/ui/QuitOnSignals.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -29,6 +30,17 @@ TEST(QuitOnSignalsTest, EachSignalClosesEveryOpenDialogInnermostFirst) {
         EXPECT_EQ(boxResult, QDialog::Rejected);
         EXPECT_EQ(windowResult, QDialog::Rejected);
         EXPECT_EQ(quit.Received(), signal);
+    }
+    // A dialog that opens after the signal (the window that was about to appear) closes too.
+    {
+        platform::ui::QuitOnSignals quit;
+        std::raise(SIGTERM);
+        QCoreApplication::processEvents();
+        QDialog late;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(late.exec(), QDialog::Rejected);
+        EXPECT_LT(clock.elapsed(), 1000);
     }
     // The signals' own handling is back: a handler of ours no longer sees them.
     struct sigaction now {};
