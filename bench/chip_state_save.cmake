@@ -1,0 +1,1 @@
+tarvik_add_bench(chip_state_save tarvik_app)
