@@ -14,6 +14,14 @@
 
 namespace platform {
 
+// A port the operating system reports: its base and, for a card with a second register
+// range (the ECP registers), where that range starts; 0 when it has none.
+struct ReportedPort {
+    std::uint16_t base = 0;
+    std::uint16_t baseHigh = 0;
+    bool operator==(const ReportedPort&) const = default;
+};
+
 class Machine {
 public:
     virtual ~Machine() = default;
@@ -31,8 +39,8 @@ public:
     // Releases a claim; false with the last error set when the handle is not a claim.
     virtual BOOL CloseLptDevice(HANDLE device) = 0;
 
-    // Base addresses of the parallel ports the operating system reports, in its own order.
-    virtual std::vector<std::uint16_t> ReportedPortBases() { return {}; }
+    // The parallel ports the operating system reports, in its own order.
+    virtual std::vector<ReportedPort> ReportedPorts() { return {}; }
     // The base address of the port behind the device LPTn, where the operating system ties
     // the device to one (on Linux, LPTn is /dev/parport(n-1) and the kernel knows its port).
     virtual std::optional<std::uint16_t> LptDeviceBase(int /*lptNumber*/) { return std::nullopt; }

@@ -15,6 +15,12 @@ SimulatedMachine::~SimulatedMachine() {
     }
 }
 
+void SimulatedMachine::SetReportedPortBases(const std::vector<std::uint16_t>& bases) {
+    m_reported.clear();
+    for (std::uint16_t base : bases)
+        m_reported.push_back({base, 0});
+}
+
 IoBackend& SimulatedMachine::DirectBackend() {
     return *m_direct;
 }

@@ -113,8 +113,9 @@ std::string UsageText(const std::string& programName) {
            "In-system programmer for the Atmel AT90S8535 on a PC parallel port.\n"
            "\n"
            "  --simulate[=STATE]  run on a simulated PC: LPT1 at 0x378 with the programming\n"
-           "                      adapter and an AT90S8535; the chip's flash and lock bits are\n"
-           "                      kept in STATE (an Intel HEX file and STATE.state),\n"
+           "                      adapter and an AT90S8535; the chip is kept in STATE.state\n"
+           "                      (everything) and STATE (the flash as Intel HEX), saved after\n"
+           "                      every operation that changed it; one program at a time,\n"
            "                      by default " +
            DefaultChipStatePath() +
            "\n"

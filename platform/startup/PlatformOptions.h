@@ -1,7 +1,8 @@
 // The platform's own command-line options, taken off the command line before the toolkit
 // and the program see it (the toolkit's own options are left for it):
 //
-//   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE
+//   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE and
+//                        STATE.state
 //   --trace-lines FILE   with --simulate: the adapter's lines as a Value Change Dump
 //   --help               what the options are
 //   --version            the version resource

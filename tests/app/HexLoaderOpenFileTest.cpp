@@ -7,8 +7,11 @@
 
 #include <QDir>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -190,6 +193,12 @@ protected:
             QDir().mkpath(QString::fromStdString(path));
             return path;
         }
+        case CFileException::notRegularFile: {
+            // A FIFO nobody writes to: opening it the ordinary way would wait for ever.
+            const std::string path = PathInFolder("fifo.rom");
+            EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            return path;
+        }
         case CFileException::sharingViolation: {
             const std::string path = WriteHexFile("held.rom", H::Lines({H::End()}));
             holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -209,10 +218,13 @@ TEST_P(FileErrorTest, ExceptionLeavesCommandAndImageStays) {
     const std::string path = FailingPath(c.cause, holder);
 
     m_fileDialog.Choose(path);
+    const auto start = std::chrono::steady_clock::now();
     try {
         Dialog().OnButtonOpenHexFile();
         ADD_FAILURE() << "no file exception";
     } catch (const CFileException& e) {
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+            << "the window did not answer at once";
         EXPECT_EQ(e.m_cause, c.cause);
         std::string expected = c.pattern;
         expected.replace(expected.find("%1"), 2, path);
@@ -231,11 +243,12 @@ TEST_P(FileErrorTest, ExceptionLeavesCommandAndImageStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileErrorTest,
-    ::testing::Values(FileErrorCase{"Missing", CFileException::fileNotFound, "%1 was not found."},
-                      FileErrorCase{"Folder", CFileException::accessDenied,
-                                    "Access to %1 was denied."},
-                      FileErrorCase{"HeldExclusivelyElsewhere", CFileException::sharingViolation,
-                                    "A sharing violation occurred while accessing %1."}),
+    ::testing::Values(
+        FileErrorCase{"Missing", CFileException::fileNotFound, "%1 was not found."},
+        FileErrorCase{"Folder", CFileException::accessDenied, "Access to %1 was denied."},
+        FileErrorCase{"HeldExclusivelyElsewhere", CFileException::sharingViolation,
+                      "A sharing violation occurred while accessing %1."},
+        FileErrorCase{"Fifo", CFileException::notRegularFile, "%1 is not a regular file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,11 +8,14 @@
 #include "platform/ui/FileDialog.h"
 #include "res/resource.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +53,23 @@ TEST_F(HexLoaderWindowTest, MissingFileIsReportedWithItsFullPathAndTheDialogStay
     EXPECT_EQ(Caption(), "Load Hex File") << "the last file's success is not this load's";
     EXPECT_EQ(Dialog().m_FlashImage[0x0101], 0x34);
     EXPECT_EQ(Dialog().m_nLastAddress, 0x0102u);
+}
+
+// A FIFO chosen in the file dialog: the click is answered at once with the refusal in a
+// stop box, and the window goes on working.
+TEST_F(HexLoaderWindowTest, AFifoIsRefusedAtOnceAsNotARegularFile) {
+    const std::string fifo = m_folder.filePath("pipe.rom").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    ClickOpenHexFile(fifo);
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, fifo + " is not a regular file.");
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
+    EXPECT_TRUE(Dialog().isVisible());
+    ClickOpenHexFile(WriteHexFile("good.rom", H::Lines({H::Data(0, {0x12}), H::End()})));
+    EXPECT_EQ(Caption(), "Load Hex File Ok");
 }
 
 // The bad file's first records are good; had they reached the image, Program would write

@@ -46,8 +46,9 @@ class KernelPortsTest : public testing_support::StandInTest {};
 TEST_F(KernelPortsTest, ReportedBasesFollowTheKernelsNumberingAcrossGaps) {
     SetScene("parport3=spp@0x3BC;parport0=ps2@0x378;parport2=ecp@0xD010/0xD000;"
              "parport1=noport;parport5=nodriver");
-    EXPECT_EQ(platform::RealMachine().ReportedPortBases(),
-              (std::vector<std::uint16_t>{0x378, 0xD010, 0x3BC}));
+    EXPECT_EQ(
+        platform::RealMachine().ReportedPorts(),
+        (std::vector<platform::ReportedPort>{{0x378, 0x778}, {0xD010, 0xD000}, {0x3BC, 0x7BC}}));
 
     const auto ecp = platform::ReadKernelPort(2);
     ASSERT_TRUE(ecp.has_value());
@@ -59,7 +60,7 @@ TEST_F(KernelPortsTest, ReportedBasesFollowTheKernelsNumberingAcrossGaps) {
 
 TEST_F(KernelPortsTest, AMachineWithoutPortsReportsNone) {
     SetScene("");
-    EXPECT_TRUE(platform::RealMachine().ReportedPortBases().empty());
+    EXPECT_TRUE(platform::RealMachine().ReportedPorts().empty());
     EXPECT_TRUE(platform::RealMachine().ExaminePorts().empty());
 }
 

@@ -141,7 +141,7 @@ TEST_F(SimulationSetupTest, TracingPutsTheProbeBetweenPortAndAdapterOrSaysWhyNot
     EXPECT_NE(session.Pc().PortAt(0x378)->Attached(), &session.Adapter());
 }
 
-TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {
+TEST_F(SimulationSetupTest, AStateFileItCannotReadIsKeptAsideUnchanged) {
     std::filesystem::create_directories(folder.Dir() + "/state");
     std::ofstream(Path()) << "this is not Intel HEX\n";
     {
@@ -149,7 +149,7 @@ TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {
         EXPECT_FALSE(session.Messages().empty());
         EXPECT_EQ(session.Adapter().Chip().Contents().flash[0], 0xFF);
     }
-    std::ifstream in(Path());
+    std::ifstream in(Path() + ".unusable");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "this is not Intel HEX\n");
