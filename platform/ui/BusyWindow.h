@@ -4,6 +4,8 @@
 // its controls is taken and thrown away, so that nothing given meanwhile is carried out
 // later. Two inputs are the exception: Escape and the close box (or the desktop's close)
 // call onStop, and are thrown away as well; what stopping means is the owner's business.
+// A dialog's reject() or done() arrives as a close as well (Qt sends the close event from
+// done), so QuitOnSignals, which rejects every open dialog, stops the command the same way.
 // Other windows (a message box the command shows, say) get their input as usual.
 #pragma once
 

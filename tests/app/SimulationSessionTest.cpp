@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Modal.h"
+#include "platform/ui/QuitOnSignals.h"
 #include "sim/ChipStateFile.h"
 
 #include <QDialog>
@@ -101,6 +102,44 @@ TEST_F(SessionTest, TheStateOnDiskFollowsEachOperationThatChangedTheChip) {
     ASSERT_TRUE(sim::LoadChipState(Path(), onDisk).Ok());
     EXPECT_EQ(onDisk, session.Adapter().Chip().Contents());
     EXPECT_EQ(onDisk.flash[40], PatternByte(40));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+// A signal during Auto's Program stops it at the next instruction: the chip is released,
+// and what was written up to then is on disk before the program has even ended.
+TEST_F(SessionTest, ASignalDuringAutoStopsItAndTheStateOnDiskHasWhatItWrote) {
+    platform::ui::QuitOnSignals quitOnSignals;
+    SimulatedPcSession session(Path());
+    platform::ScopedMachine selected(session.Machine());
+    DialogAccess dialog;
+    dialog.Create();
+    dialog.m_FlashImage.fill(0);
+    for (DWORD b = 0; b <= 99; ++b)
+        dialog.m_FlashImage[b] = PatternByte(b);
+    dialog.m_nLastAddress = 99;
+    dialog.m_bImageLoaded = TRUE;
+    bool raised = false;
+    QObject::connect(&dialog.m_Progress, &CTextProgressCtrl::CaptionChanged,
+                     [&](const QString& text) {
+                         if (!raised && text == "Program Flash 50%") {
+                             raised = true;
+                             std::raise(SIGTERM);
+                         }
+                     });
+
+    dialog.OnButtonAuto();
+
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(quitOnSignals.Received(), SIGTERM);
+    EXPECT_EQ(dialog.m_Progress.GetWindowText(), "Program Flash 50%");
+    EXPECT_FALSE(dialog.isVisible()) << "the window has ended";
+    EXPECT_TRUE(session.Adapter().Reset()) << "the chip runs again";
+    sim::ChipContents onDisk;
+    ASSERT_TRUE(sim::LoadChipState(Path(), onDisk).Ok());
+    EXPECT_EQ(onDisk, session.Adapter().Chip().Contents());
+    for (DWORD b = 0; b <= 50; ++b)
+        ASSERT_EQ(onDisk.flash[b], PatternByte(b)) << "byte " << b;
+    EXPECT_EQ(onDisk.flash[51], 0xFF) << "byte 51 was the next instruction";
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 

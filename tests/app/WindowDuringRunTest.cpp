@@ -1,6 +1,7 @@
 // The window while an operation holds its thread: it repaints and runs its event loop, every
 // input given meanwhile is thrown away (never carried out after the run), and Escape or the
-// close box stop the run at the next instruction, release the chip and end the window.
+// close box (or a signal, which closes the window as the close box does) stop the run at the
+// next instruction, release the chip and end the window.
 //
 // Input is posted into the event queue at a chosen caption of the run, the way the desktop
 // queues it while the program is busy; without the run's event loop it would wait there and
@@ -10,6 +11,7 @@
 
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QuitOnSignals.h"
 #include "res/resource.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -194,6 +197,8 @@ const StopCase kStops[] = {
          PostKey(Item(d, IDC_EDIT_BIT), Qt::Key_Escape);
      }},
     {"the close box", [](DialogAccess& d) { QCoreApplication::postEvent(&d, new QCloseEvent); }},
+    {"SIGTERM", [](DialogAccess&) { std::raise(SIGTERM); }},
+    {"SIGINT", [](DialogAccess&) { std::raise(SIGINT); }},
 };
 
 // Program at 50 % is byte 50: the request arrives while its caption is shown, so the write
@@ -201,6 +206,7 @@ const StopCase kStops[] = {
 TEST_F(WindowDuringRunTest, EscapeOrCloseStopsAtTheNextInstructionReleasesAndEnds) {
     for (const StopCase& stop : kStops) {
         SCOPED_TRACE(stop.name);
+        platform::ui::QuitOnSignals quitOnSignals; // as the program runs: signals close it
         m_dialog.reset();
         m_captions.clear();
         Dialog().OnButtonErase();
