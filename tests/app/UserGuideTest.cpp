@@ -1,13 +1,18 @@
-// The user guide's chapter of messages quotes the start-up box's lines as the program writes
-// them: each kind of port finding, and the line for a PC without ports.
+// The user guide's chapter of messages quotes the boxes as the program shows them: the
+// start-up box's lines (each kind of port finding, and the line for a PC without ports), and
+// the boxes of the operations that send nothing to the chip.
 #include "app/StartupReport.h"
 #include "platform/ui/Help.h"
+#include "res/resource.h"
+#include "tests/app/DeviceOpsFixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -20,6 +25,14 @@ QString GuideText() {
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text.simplified();
+}
+
+// Each paragraph of a box's text, as the guide must quote it.
+void ExpectQuoted(const QString& guide, const std::string& box) {
+    for (const QString& part : QString::fromStdString(box).split(QStringLiteral("\n\n"))) {
+        const QString simple = part.simplified();
+        EXPECT_TRUE(guide.contains(simple)) << "the guide lacks: " << simple.toStdString();
+    }
 }
 
 TEST(UserGuideTest, QuotesEveryLineOfTheStartupBox) {
@@ -38,11 +51,39 @@ TEST(UserGuideTest, QuotesEveryLineOfTheStartupBox) {
         }
     }
     for (const std::string& line : lines) {
-        QString quoted = QString::fromStdString(line).replace("/dev/parport0", "/dev/parportN");
-        for (const QString& part : quoted.split(QStringLiteral("\n\n"))) {
-            const QString simple = part.simplified();
-            EXPECT_TRUE(guide.contains(simple)) << "the guide lacks: " << simple.toStdString();
-        }
+        ExpectQuoted(guide, QString::fromStdString(line)
+                                .replace("/dev/parport0", "/dev/parportN")
+                                .toStdString());
+    }
+}
+
+using UserGuideBoxesTest = DeviceOpsFixture;
+
+// The boxes are taken from the window as it shows them, so a changed text that the guide
+// still quotes the old way is caught.
+TEST_F(UserGuideBoxesTest, QuotesTheBoxesOfOperationsThatSendNothing) {
+    const QString guide = GuideText();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Program with no hex file", [this] { Click(IDC_BUTTON_PROGRAM); }},
+        {"Lock Bit with no lock chosen", [this] { Click(IDC_BUTTON_LOCK_BIT); }},
+        {"Lock Bit with no port chosen",
+         [this] {
+             m_config.WriteProfile("");
+             m_dialog.reset();
+             ClickLockRadio(IDC_RADIO_LOCK1);
+             Click(IDC_BUTTON_LOCK_BIT);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        c.act();
+        ASSERT_EQ(Boxes().size(), 1u);
+        ExpectQuoted(guide, Boxes()[0]);
     }
 }
 
