@@ -7,6 +7,10 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Modal.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+
+#include <QApplication>
 
 #include <memory>
 #include <new>
@@ -19,6 +23,9 @@ CTarvikApp::CTarvikApp() = default;
 CTarvikApp::~CTarvikApp() = default;
 
 BOOL CTarvikApp::InitInstance() {
+    // Windows that belong to no other window of the program (the start-up box, the help
+    // window) carry its icon too, not the desktop's blank one.
+    QApplication::setWindowIcon(res::LoadIcon(IDR_MAINFRAME));
     platform::ui::SetApplicationCommandHandler([this](UINT nID) { return OnCommand(nID); });
 
     // Constructing the dialog sets up the port layer, which fails when no parallel port can

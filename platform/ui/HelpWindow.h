@@ -1,6 +1,8 @@
 // The program's own help window: the user guide in the toolkit's rich-text browser, for when
 // the desktop's browser cannot show it. Links inside the guide (its table of contents) move
-// within the window; links to other sites go to the desktop.
+// within the window; links to other sites go to the desktop. A picture wider than the text
+// is shown at the text's width, as a browser shows the guide's pictures (max-width: 100%),
+// and back at its own width when the window is made wide enough.
 #pragma once
 
 #include <QWidget>
@@ -26,8 +28,17 @@ public:
 
 private:
     void BecomeIndependent();
+    // Fits the pictures whenever the browser has laid the guide out again.
+    void FollowLayout();
+    void FitPicturesToText();
+    // Each picture at the width the guide gives it, or at the room the text has within
+    // textWidth if that is less.
+    void FitPictures(qreal textWidth);
+    void FitPicturesTo(qreal textWidth);
 
     QTextBrowser* m_browser;
+    bool m_fitting = false;
+    qreal m_pendingWidth = 0;
 };
 
 } // namespace platform::ui

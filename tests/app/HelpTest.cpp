@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/app/ModalDriver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -171,6 +173,61 @@ TEST_F(HelpTest, TheGuidesLinksWorkInTheHelpWindow) {
     QTest::mouseClick(browser.viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_GT(browser.verticalScrollBar()->value(), 0) << "the click did not move the view";
     EXPECT_EQ(browser.source().fragment(), "speed");
+}
+
+struct ShownPicture {
+    qreal width; // as shown
+    qreal room;  // the width of the text around it
+};
+
+std::vector<ShownPicture> Pictures(QTextBrowser& browser) {
+    QCoreApplication::processEvents();
+    browser.document()->documentLayout()->documentSize();
+    std::vector<ShownPicture> pictures;
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            // The guide's margins are the same on both sides.
+            const QTextLayout* layout = block.layout();
+            const qreal left = layout->position().x() + layout->lineAt(0).x();
+            pictures.push_back({image.width(), browser.viewport()->width() - 2 * left});
+        }
+    }
+    return pictures;
+}
+
+// The guide's picture of the lines is 960 pixels wide, wider than the help window: it is
+// shown at the text's width, so nothing needs scrolling sideways, and back at its own width
+// once the window is wide enough.
+TEST_F(HelpTest, PicturesFitTheHelpWindowsWidth) {
+    platform::ui::ShowHelpWindow();
+    ASSERT_NE(Help(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Help()));
+    QTextBrowser& browser = Help()->Browser();
+    struct Case {
+        int windowWidth;
+        bool fitsAsItIs;
+    };
+    for (const Case c : {Case{760, false}, Case{1400, true}, Case{500, false}, Case{760, false}}) {
+        SCOPED_TRACE(c.windowWidth);
+        Help()->resize(c.windowWidth, 640);
+        const std::vector<ShownPicture> pictures = Pictures(browser);
+        ASSERT_EQ(pictures.size(), 1u);
+        const ShownPicture& picture = pictures[0];
+        ASSERT_GT(picture.room, 100);
+        if (c.fitsAsItIs) {
+            EXPECT_EQ(picture.width, 960);
+        } else {
+            EXPECT_EQ(picture.width, picture.room);
+            EXPECT_LT(picture.width, 960);
+        }
+    }
+    Help()->resize(760, 640);
+    Pictures(browser);
+    EXPECT_EQ(browser.horizontalScrollBar()->maximum(), 0) << "nothing to scroll sideways";
 }
 
 // F1 in a message box: the help window opens usable although the box is modal, and stays

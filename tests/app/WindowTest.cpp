@@ -8,6 +8,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Help.h"
+#include "res/Resources.h"
 #include "res/resource.h"
 #include "tests/app/WindowFixture.h"
 
@@ -447,10 +448,12 @@ TEST_F(StartupTest, TheStartupStopBoxIsCentredOnTheScreen) {
     PresentLptDevices(0);
     WindowRole box;
     std::string text;
+    QImage icon;
     m_modal.Then([&](QDialog& dialog) {
         box = RoleOf(dialog);
         if (auto* message = qobject_cast<QMessageBox*>(&dialog))
             text = message->text().toStdString();
+        icon = dialog.windowIcon().pixmap(32).toImage();
         dialog.done(0);
     });
     platform::ui::InstallPresenter(nullptr); // the real boxes
@@ -462,6 +465,8 @@ TEST_F(StartupTest, TheStartupStopBoxIsCentredOnTheScreen) {
     EXPECT_EQ(box.type, Qt::Dialog);
     EXPECT_EQ(box.transientParent, nullptr);
     EXPECT_TRUE(box.centredOnScreen);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, res::LoadIcon(IDR_MAINFRAME).pixmap(32).toImage()) << "the program's icon";
 }
 
 constexpr const char* kNoPortLine =
