@@ -4,11 +4,17 @@
 // Its code is split by concern: tarvikDlg.cpp (the window, its bindings and routing),
 // SerialLink.cpp (the chip's serial programming lines), DeviceOperations.cpp (erase,
 // blank check, program, verify, auto, lock bits), HexLoader.cpp (the Intel HEX loader),
-// Settings.cpp (stored settings and port selection).
+// Settings.cpp (stored settings and port selection), EngineFrontEnd.cpp (what the engine
+// shows, through the window). The link and the device operations are the engine's (isp/);
+// the dialog's members of the same names are thin calls into it.
 #pragma once
 
 #include "app/LptDlg.h"
 #include "controls/TextProgressCtrl.h"
+#include "isp/DeviceOperations.h"
+#include "isp/FlashImage.h"
+#include "isp/SerialLink.h"
+#include "isp/WindowTiming.h"
 #include "platform/WinTypes.h"
 #include "port/ParallelPort.h"
 
@@ -26,7 +32,7 @@ class CTarvikDlg : public QDialog {
 
 public:
     static constexpr UINT kFileBufferSize = 24576;
-    static constexpr UINT kFlashImageSize = 8192;
+    static constexpr UINT kFlashImageSize = isp::kFlashImageSize;
 
     explicit CTarvikDlg(QWidget* pParent = nullptr);
     ~CTarvikDlg() override;
@@ -111,10 +117,34 @@ protected:
     UINT m_nDelayByte;
     CLptDlg m_LptDlg;
     std::array<BYTE, kFileBufferSize> m_FileBuffer;
-    std::array<BYTE, kFlashImageSize> m_FlashImage;
+    isp::FlashBytes m_FlashImage;
     DWORD m_nFileLength;
     DWORD m_nLastAddress;
     QIcon m_hIcon;
+
+    // The engine's view of the window: captions and bar calls go to m_Progress unchanged,
+    // messages become boxes owned by the dialog, and a flash operation's port is opened by
+    // SetLpt.
+    class EngineFrontEnd : public isp::Progress, public isp::Messages, public isp::PortOpener {
+    public:
+        explicit EngineFrontEnd(CTarvikDlg& dlg) : m_dlg(dlg) {}
+        void SetCaption(const std::string& text) override;
+        void SetRange(int nLower, int nUpper) override;
+        void SetStep(int nStep) override;
+        void SetPos(int nPos) override;
+        void StepIt() override;
+        void Show(const isp::Message& message) override;
+        void OpenForRun() override;
+
+    private:
+        CTarvikDlg& m_dlg;
+    };
+
+    // The engine, on this dialog's port and delay factors.
+    isp::WindowTiming m_Timing{m_nDelayBit, m_nDelayByte};
+    isp::SerialLink m_Link{m_Port, m_Timing};
+    EngineFrontEnd m_FrontEnd{*this};
+    isp::DeviceOperations m_Operations{m_Link, m_FrontEnd, m_FrontEnd, m_FrontEnd};
 
 private:
     // Builds the window from template 102, routes its commands and runs OnInitDialog.

@@ -15,14 +15,6 @@ namespace {
 
 constexpr const char* kExchangeProperty = "tarvikDataExchange";
 
-// The member that the last DDX_Text read, with its value from before the reading, so that a
-// refused value is never taken.
-struct PendingValue {
-    UINT* member = nullptr;
-    UINT previous = 0;
-};
-thread_local PendingValue g_pending;
-
 void Refuse(CDataExchange* pDX, const std::string& text) {
     AfxMessageBox(pDX->m_pDlgWnd, text, MB_ICONEXCLAMATION);
     pDX->Fail();
@@ -51,6 +43,17 @@ QLineEdit* CDataExchange::PrepareEditCtrl(int nIDC) {
         throw CUserException();
     m_bEditLastControl = TRUE;
     return edit;
+}
+
+void CDataExchange::HoldPending(UINT& member, UINT previous) {
+    m_pPendingMember = &member;
+    m_nPendingPrevious = previous;
+}
+
+void CDataExchange::SettlePending(BOOL bRefused) {
+    if (bRefused && m_pPendingMember != nullptr)
+        *m_pPendingMember = m_nPendingPrevious;
+    m_pPendingMember = nullptr;
 }
 
 void CDataExchange::Fail() {
@@ -88,19 +91,17 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     std::optional<UINT> number = platform::ui::ParseUnsignedText(edit->text().toStdString());
     if (!number)
         Refuse(pDX, platform::ui::kPositiveIntegerText);
-    g_pending = {&value, value};
+    pDX->HoldPending(value, value);
     value = *number;
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
     ASSERT(minVal <= maxVal);
     if (!pDX->m_bSaveAndValidate || (value >= minVal && value <= maxVal)) {
-        g_pending = {};
+        pDX->SettlePending(FALSE);
         return;
     }
-    if (g_pending.member != nullptr) // the refused value is not taken
-        *g_pending.member = g_pending.previous;
-    g_pending = {};
+    pDX->SettlePending(TRUE); // the refused value is not taken
     std::string text = platform::ui::kIntegerRangeText;
     text.replace(text.find("%1"), 2, std::to_string(minVal));
     text.replace(text.find("%2"), 2, std::to_string(maxVal));
@@ -158,14 +159,11 @@ BOOL UpdateData(QWidget* dialog, BOOL bSaveAndValidate,
                 const std::function<void(CDataExchange*)>& doDataExchange) {
     ExchangeGuard guard(dialog);
     CDataExchange dx(dialog, bSaveAndValidate);
-    g_pending = {};
     try {
         doDataExchange(&dx);
     } catch (const CUserException&) {
-        g_pending = {};
         return FALSE;
     }
-    g_pending = {};
     return TRUE;
 }
 

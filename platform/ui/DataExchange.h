@@ -41,10 +41,21 @@ public:
     // CUserException.
     [[noreturn]] void Fail();
 
+    // The member that the last DDX_Text read and its value from before the reading, until
+    // the validation that follows has accepted it: a refused value is never taken.
+    void HoldPending(UINT& member, UINT previous);
+    // The validation accepted the value (bRefused FALSE) or refused it; either way the
+    // pending member is settled.
+    void SettlePending(BOOL bRefused);
+
     BOOL m_bSaveAndValidate;
     QWidget* m_pDlgWnd;
     QWidget* m_pLastControl = nullptr;
     BOOL m_bEditLastControl = FALSE;
+
+private:
+    UINT* m_pPendingMember = nullptr;
+    UINT m_nPendingPrevious = 0;
 };
 
 // Binds a member to a template control, once: later exchanges leave the binding alone.

@@ -4,7 +4,7 @@
 
 #include "platform/WinTypes.h"
 
-namespace progress {
+namespace isp::progress {
 
 // D = last address / 100, formed in double precision and stored as a float.
 inline float PercentDivisor(DWORD nLastAddress) {
@@ -18,4 +18,4 @@ inline int PercentOfByte(DWORD nByte, float fDivisor) {
     return static_cast<int>(static_cast<double>(nByte) / static_cast<double>(fDivisor));
 }
 
-} // namespace progress
+} // namespace isp::progress

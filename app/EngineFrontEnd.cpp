@@ -1,0 +1,34 @@
+// What the engine shows, through the window: the progress control receives exactly the
+// calls the operations make, and each message is a box with one OK button owned by the
+// dialog.
+#include "app/tarvikDlg.h"
+
+#include "platform/ui/MessageBox.h"
+
+void CTarvikDlg::EngineFrontEnd::SetCaption(const std::string& text) {
+    m_dlg.m_Progress.SetWindowText(text);
+}
+
+void CTarvikDlg::EngineFrontEnd::SetRange(int nLower, int nUpper) {
+    m_dlg.m_Progress.SetRange(nLower, nUpper);
+}
+
+void CTarvikDlg::EngineFrontEnd::SetStep(int nStep) {
+    m_dlg.m_Progress.SetStep(nStep);
+}
+
+void CTarvikDlg::EngineFrontEnd::SetPos(int nPos) {
+    m_dlg.m_Progress.SetPos(nPos);
+}
+
+void CTarvikDlg::EngineFrontEnd::StepIt() {
+    m_dlg.m_Progress.StepIt();
+}
+
+void CTarvikDlg::EngineFrontEnd::Show(const isp::Message& message) {
+    AfxMessageBox(&m_dlg, message.text, MB_OK);
+}
+
+void CTarvikDlg::EngineFrontEnd::OpenForRun() {
+    m_dlg.SetLpt();
+}

@@ -1,0 +1,192 @@
+// The order of every caption, bar call, instruction and wait below is what the window's
+// users and tests see; each operation keeps its own (Erase steps the bar before its wait,
+// the lock operations after the release).
+#include "isp/DeviceOperations.h"
+
+#include "isp/Instructions.h"
+#include "isp/ProgressPercent.h"
+#include "port/ParallelPort.h"
+
+#include <cstdio>
+
+namespace isp {
+
+namespace {
+
+const char* const kNoDeviceText =
+    "No device answers.\n\nCheck that the adapter is plugged into the selected port, that the "
+    "chip has power, and try a larger bit delay.";
+const char* const kNoPortText =
+    "No port is open yet.\n\nChoose Lpt1, Lpt2 or Lpt3, then run Erase, Blank, Program or "
+    "Verify once to open it.";
+
+std::string Format(const char* pattern, int value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+} // namespace
+
+BOOL DeviceOperations::OpenPort() {
+    m_portOpener.OpenForRun();
+    return m_link.Port().IsOpen();
+}
+
+BOOL DeviceOperations::BeginProgrammingRun() {
+    m_link.InitialReset();
+    if (m_link.ProgramEnable())
+        return TRUE;
+    m_messages.Show({MessageKind::NoDevice, kNoDeviceText});
+    m_link.EndProgram();
+    return FALSE;
+}
+
+BOOL DeviceOperations::Erase() {
+    m_progress.SetCaption("Erase");
+    m_progress.SetRange(0, 1);
+    m_progress.SetStep(1);
+    m_progress.SetPos(0);
+    if (!OpenPort())
+        return FALSE;
+    TimingRun run(m_link.Timing());
+    if (!BeginProgrammingRun())
+        return FALSE;
+    ChipErase(m_link);
+    m_progress.StepIt();
+    m_link.Timing().ChipEraseWait(m_link);
+    m_link.EndProgram();
+    m_progress.SetCaption("Erase Ok");
+    return TRUE;
+}
+
+BOOL DeviceOperations::Blank() {
+    m_progress.SetCaption("Blank Check");
+    m_progress.SetPos(0);
+    m_progress.SetRange(0, static_cast<int>(at90s8535::kFlashWords));
+    m_progress.SetStep(1);
+    if (!OpenPort())
+        return FALSE;
+    TimingRun run(m_link.Timing());
+    if (!BeginProgrammingRun())
+        return FALSE;
+    for (DWORD w = 0; w < at90s8535::kFlashWords; ++w) {
+        for (DWORD b = 2 * w; b < 2 * w + 2; ++b) {
+            const BYTE value = ReadFlashByte(m_link, b);
+            if (value != 0xFF) {
+                m_messages.Show({MessageKind::NotBlank, "Not Blank", b, 0xFF, value});
+                m_link.EndProgram();
+                return FALSE;
+            }
+        }
+        m_progress.SetCaption(Format("Blank Check %d%%", static_cast<int>(w / 41)));
+        m_progress.StepIt();
+    }
+    m_link.EndProgram();
+    m_progress.SetCaption("Blank Ok");
+    return TRUE;
+}
+
+BOOL DeviceOperations::Program(const FlashBytes& image, DWORD nLastAddress) {
+    if (!OpenPort())
+        return FALSE;
+    TimingRun run(m_link.Timing());
+    if (!BeginProgrammingRun())
+        return FALSE;
+    WriteFlash(image, nLastAddress);
+    m_link.EndProgram();
+    m_progress.SetCaption("Program Flash Ok");
+    return TRUE;
+}
+
+// Whole words up to the one holding the last address, both bytes of each, 0xFF included.
+int DeviceOperations::WriteFlash(const FlashBytes& image, DWORD nLastAddress) {
+    m_progress.SetCaption("Program Flash");
+    m_progress.SetPos(0);
+    m_progress.SetRange(0, static_cast<int>(nLastAddress & 0xFFFF));
+    m_progress.SetStep(1);
+    const float divisor = progress::PercentDivisor(nLastAddress);
+    for (DWORD w = 0; 2 * w < nLastAddress + 1; ++w) {
+        for (DWORD b = 2 * w; b < 2 * w + 2; ++b) {
+            WriteFlashByte(m_link, b, image[b]);
+            m_link.Timing().FlashWriteWait(m_link, b, image[b]);
+            m_progress.SetCaption(
+                Format("Program Flash %d%%", progress::PercentOfByte(b, divisor)));
+            m_progress.StepIt();
+        }
+    }
+    return TRUE;
+}
+
+BOOL DeviceOperations::Verify(const FlashBytes& image, DWORD nLastAddress) {
+    m_progress.SetCaption("Verfy Flash");
+    m_progress.SetPos(0);
+    m_progress.SetRange(0, static_cast<int>((nLastAddress + 1) & 0xFFFF));
+    m_progress.SetStep(1);
+    if (!OpenPort())
+        return FALSE;
+    TimingRun run(m_link.Timing());
+    if (!BeginProgrammingRun())
+        return FALSE;
+    const float divisor = progress::PercentDivisor(nLastAddress);
+    for (DWORD w = 0; 2 * w < nLastAddress + 1; ++w) {
+        for (DWORD b = 2 * w; b < 2 * w + 2; ++b) {
+            const BYTE value = ReadFlashByte(m_link, b);
+            if (value != image[b]) {
+                m_messages.Show({MessageKind::VerifyError, "Verify Error", b, image[b], value});
+                m_link.EndProgram();
+                return FALSE;
+            }
+            m_progress.SetCaption(Format("Verify Flash %d%%", progress::PercentOfByte(b, divisor)));
+            m_progress.StepIt();
+        }
+    }
+    m_link.EndProgram();
+    m_progress.SetCaption("Verfify Ok");
+    return TRUE;
+}
+
+BOOL DeviceOperations::Auto(const FlashBytes& image, DWORD nLastAddress) {
+    if (!Erase())
+        return FALSE;
+    if (Blank() && Program(image, nLastAddress))
+        return Verify(image, nLastAddress);
+    return FALSE;
+}
+
+void DeviceOperations::LockBit(LockChoice choice) {
+    switch (choice) {
+    case LockChoice::Lock1:
+        WriteLockBits(at90s8535::kLockMode2, "Lock 1 Bit", "Lock 1 Bit Ok");
+        break;
+    case LockChoice::Lock2:
+        WriteLockBits(at90s8535::kLockMode3, "Lock 2 Bit", "Lock 2 Bit Ok");
+        break;
+    case LockChoice::None:
+        m_messages.Show({MessageKind::NoLockBitChosen, "No select Lock bit"});
+        break;
+    }
+}
+
+BOOL DeviceOperations::WriteLockBits(BYTE nSecondByte, const char* pszCaption,
+                                     const char* pszCaptionOk) {
+    if (!m_link.Port().IsOpen()) {
+        m_messages.Show({MessageKind::NoPort, kNoPortText});
+        return FALSE;
+    }
+    m_progress.SetCaption(pszCaption);
+    m_progress.SetPos(0);
+    m_progress.SetRange(0, 1);
+    m_progress.SetStep(1);
+    TimingRun run(m_link.Timing());
+    if (!BeginProgrammingRun())
+        return FALSE;
+    isp::WriteLockBits(m_link, nSecondByte);
+    m_link.Timing().LockBitsWait(m_link);
+    m_link.EndProgram();
+    m_progress.StepIt();
+    m_progress.SetCaption(pszCaptionOk);
+    return TRUE;
+}
+
+} // namespace isp

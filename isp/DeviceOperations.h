@@ -1,0 +1,57 @@
+// The device operations as one engine that every front end uses: erase, blank check,
+// program, verify, auto and the lock bits, each a complete programming run (the port
+// opened for it, the reset sequence, Programming Enable, the instructions with their waits,
+// the release of the chip). What they show goes through Progress and Messages, the port is
+// opened through PortOpener, the timing is the link's policy.
+#pragma once
+
+#include "isp/FlashImage.h"
+#include "isp/Messages.h"
+#include "isp/PortOpener.h"
+#include "isp/Progress.h"
+#include "isp/SerialLink.h"
+#include "platform/WinTypes.h"
+
+namespace isp {
+
+enum class LockChoice { None, Lock1, Lock2 };
+
+class DeviceOperations {
+public:
+    DeviceOperations(SerialLink& link, Progress& progress, Messages& messages,
+                     PortOpener& portOpener)
+        : m_link(link), m_progress(progress), m_messages(messages), m_portOpener(portOpener) {}
+
+    SerialLink& Link() const { return m_link; }
+
+    // Each returns FALSE when its run did not get through: no port, no device, or (Blank,
+    // Verify) the first byte that failed the check, after its message.
+    BOOL Erase();
+    BOOL Blank();
+    BOOL Program(const FlashBytes& image, DWORD nLastAddress);
+    BOOL Verify(const FlashBytes& image, DWORD nLastAddress);
+    // Erase, then Blank; only when the chip is blank Program, then Verify. TRUE when Verify
+    // passed.
+    BOOL Auto(const FlashBytes& image, DWORD nLastAddress);
+    // Lock 1 Bit (mode 2) or Lock 2 Bit (mode 3) on the port that is open now: the lock
+    // operations never open one. With no choice only the message "No select Lock bit".
+    void LockBit(LockChoice choice);
+
+    // The writing of the image inside a programming run that has begun. Always TRUE.
+    int WriteFlash(const FlashBytes& image, DWORD nLastAddress);
+    // Reset and Programming Enable; FALSE, after telling the user and releasing the chip,
+    // when no device answers.
+    BOOL BeginProgrammingRun();
+    BOOL WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk);
+
+private:
+    // Opens the port for a flash operation; FALSE when it stays closed.
+    BOOL OpenPort();
+
+    SerialLink& m_link;
+    Progress& m_progress;
+    Messages& m_messages;
+    PortOpener& m_portOpener;
+};
+
+} // namespace isp

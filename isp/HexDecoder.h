@@ -1,0 +1,46 @@
+// The Intel HEX decoder as a value: bytes of text in, a flash image with its last address or
+// an error with the message to show out. It reads nothing beyond the text, writes nothing
+// but its result, and shows nothing: the caller commits the image or shows the message.
+// Text is read record by record until the end-of-file record; every record is checked whole
+// (inside the text, digits, checksum, inside the flash) before any of it is used.
+#pragma once
+
+#include "isp/FlashImage.h"
+#include "platform/WinTypes.h"
+
+#include <cstddef>
+#include <string>
+
+namespace isp {
+
+enum class HexError {
+    None,
+    NotIntelHex, // no ':' within reach, a field that is no digit, a record cut short
+    CheckSum,    // a record whose checksum does not match
+    BeyondFlash, // a data record above byte address 0x1FFF
+};
+
+struct HexDecodeResult {
+    HexError error = HexError::None;
+    // The text the user is shown for the error, exactly as the window shows it.
+    std::string message;
+    // Valid only when error is None: bytes the file did not set hold 0.
+    FlashBytes image{};
+    DWORD nLastAddress = 0;
+
+    bool Ok() const { return error == HexError::None; }
+};
+
+HexDecodeResult DecodeIntelHex(const BYTE* pText, std::size_t nLength);
+
+// The value of one hexadecimal digit, in either case. The characters between '9' and 'A'
+// count as 0; anything else is no digit and gives kNotAHexDigit.
+constexpr BYTE kNotAHexDigit = 0xFF;
+BYTE HexDigitValue(BYTE c);
+
+// Copies one data record into an image and makes its last byte the last address. A record
+// that does not fit inside the image is refused whole (FALSE, nothing written).
+int StoreHexRecord(FlashBytes& image, DWORD& nLastAddress, DWORD nAddress, const BYTE* pData,
+                   BYTE nCount);
+
+} // namespace isp

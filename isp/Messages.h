@@ -1,0 +1,38 @@
+// What a device operation tells the user when it cannot go on. The window shows the text in
+// a message box with one OK button, and the operation continues (releases the chip) only
+// once the box is closed; another front end may print it, and use the kind and the byte to
+// choose its exit status or to say where a check failed.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <string>
+
+namespace isp {
+
+enum class MessageKind {
+    NoDevice,        // Programming Enable never got the chip's echo
+    NoPort,          // a lock operation found no open port
+    NotBlank,        // the blank check read a byte other than 0xFF
+    VerifyError,     // the chip's byte differs from the image
+    NoLockBitChosen, // Lock Bit with neither setting chosen
+};
+
+struct Message {
+    MessageKind kind;
+    std::string text;
+    // For NotBlank and VerifyError: the flash byte address, what was expected and what the
+    // chip gave.
+    DWORD nByte = 0;
+    BYTE nExpected = 0;
+    BYTE nActual = 0;
+};
+
+class Messages {
+public:
+    virtual ~Messages() = default;
+    // Returns when the user has taken the message in.
+    virtual void Show(const Message& message) = 0;
+};
+
+} // namespace isp

@@ -1,0 +1,226 @@
+// The device operations as the engine runs them, with no window: the calls a front end
+// receives, the waits of the timing policy, and what reaches the chip.
+#include "isp/Instructions.h"
+#include "tests/support/EngineRig.h"
+#include "tests/support/SimulatedMachineFixture.h"
+#include "tests/support/StandardScene.h"
+
+#include "platform/clock/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::EngineRig;
+
+class EngineTest : public testing_support::SimulatedMachineFixture {
+protected:
+    EngineTest() : m_hardware(testing_support::InstallStandardScene(m_pc, m_adapter)) {
+        m_rig.emplace();
+    }
+    ~EngineTest() override {
+        m_rig.reset();
+        m_hardware.Attach(nullptr);
+    }
+
+    EngineRig& Rig() { return *m_rig; }
+    std::vector<BYTE> ChipFlash(DWORD count) const {
+        const auto& flash = m_adapter.Chip().Contents().flash;
+        return {flash.begin(), flash.begin() + count};
+    }
+
+    sim::ProgrammingAdapter m_adapter;
+    sim::ParallelPortHardware& m_hardware;
+    std::optional<EngineRig> m_rig;
+};
+
+struct BarCase {
+    const char* name;
+    std::function<void(EngineRig&)> run;
+    std::vector<std::string> calls;
+    // Sleeps done when the bar steps: the reset sequence's four, and for the lock
+    // operations their wait after the instruction as well.
+    std::size_t sleepsBeforeStep;
+};
+
+// Erase steps the bar before its wait, the lock operations after theirs and after the
+// release; the flash operations ask for their port after the bar is set up.
+TEST_F(EngineTest, EachOperationCallsTheBarInItsOwnOrderAroundItsWaits) {
+    const BarCase cases[] = {
+        {"erase",
+         [](EngineRig& r) { r.operations.Erase(); },
+         {"caption Erase", "range 0 1", "step 1", "pos 0", "open", "stepit", "caption Erase Ok"},
+         4},
+        {"lock 1",
+         [](EngineRig& r) { r.operations.LockBit(isp::LockChoice::Lock1); },
+         {"caption Lock 1 Bit", "pos 0", "range 0 1", "step 1", "stepit", "caption Lock 1 Bit Ok"},
+         5},
+        {"lock 2",
+         [](EngineRig& r) { r.operations.LockBit(isp::LockChoice::Lock2); },
+         {"caption Lock 2 Bit", "pos 0", "range 0 1", "step 1", "stepit", "caption Lock 2 Bit Ok"},
+         5},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_rig.emplace();
+        m_rig->port.Open(1);
+        m_clock->ClearSleeps();
+        std::size_t sleepsAtStep = 0;
+        Rig().frontEnd.observe = [&](const std::string& call) {
+            if (call == "stepit")
+                sleepsAtStep = m_clock->Sleeps().size();
+        };
+        c.run(Rig());
+        EXPECT_EQ(Rig().frontEnd.calls, c.calls);
+        EXPECT_EQ(sleepsAtStep, c.sleepsBeforeStep);
+        EXPECT_EQ(m_clock->Sleeps().size(), 5u);
+    }
+}
+
+TEST_F(EngineTest, AutoProgramsAndVerifiesAnImage) {
+    Rig().LoadPattern(1023);
+    EXPECT_TRUE(Rig().operations.Auto(Rig().image, Rig().nLastAddress));
+    EXPECT_TRUE(Rig().frontEnd.messages.empty());
+    std::vector<BYTE> expected(Rig().image.begin(), Rig().image.begin() + 1024);
+    expected.resize(8192, 0xFF); // the rest as the erase left it
+    EXPECT_EQ(ChipFlash(8192), expected);
+    ASSERT_FALSE(Rig().frontEnd.captions.empty());
+    EXPECT_EQ(Rig().frontEnd.captions.back(), "Verfify Ok");
+    // Released: SCK, RESET and MOSI high.
+    EXPECT_TRUE(m_adapter.Sck());
+    EXPECT_TRUE(m_adapter.Reset());
+    EXPECT_TRUE(m_adapter.Mosi());
+}
+
+TEST_F(EngineTest, FailedChecksSayWhichByteAndWhatTheChipGave) {
+    // Erased, then only byte 7 written (0x12): the blank check stops there.
+    Rig().operations.Erase();
+    Rig().image.fill(0xFF);
+    Rig().image[7] = 0x12;
+    ASSERT_TRUE(Rig().operations.Program(Rig().image, 7));
+    EXPECT_FALSE(Rig().operations.Blank());
+    ASSERT_EQ(Rig().frontEnd.messages.size(), 1u);
+    const isp::Message notBlank = Rig().frontEnd.messages[0];
+    EXPECT_EQ(notBlank.kind, isp::MessageKind::NotBlank);
+    EXPECT_EQ(notBlank.text, "Not Blank");
+    EXPECT_EQ(notBlank.nByte, 7u);
+    EXPECT_EQ(notBlank.nActual, 0x12);
+
+    // The image now asks for 0x34 at byte 5, which still reads 0xFF.
+    Rig().image[5] = 0x34;
+    EXPECT_FALSE(Rig().operations.Verify(Rig().image, 7));
+    ASSERT_EQ(Rig().frontEnd.messages.size(), 2u);
+    const isp::Message mismatch = Rig().frontEnd.messages[1];
+    EXPECT_EQ(mismatch.kind, isp::MessageKind::VerifyError);
+    EXPECT_EQ(mismatch.text, "Verify Error");
+    EXPECT_EQ(mismatch.nByte, 5u);
+    EXPECT_EQ(mismatch.nExpected, 0x34);
+    EXPECT_EQ(mismatch.nActual, 0xFF);
+    EXPECT_TRUE(m_adapter.Reset()) << "the chip is released after the message";
+}
+
+TEST_F(EngineTest, WithoutAnOpenPortNoRegisterIsTouched) {
+    Rig().frontEnd.open = nullptr; // the front end opens nothing
+    const std::uint64_t start = m_clock->NowMicroseconds();
+    EXPECT_FALSE(Rig().operations.Erase());
+    EXPECT_FALSE(Rig().operations.Verify(Rig().image, 0));
+    Rig().operations.LockBit(isp::LockChoice::Lock2);
+    EXPECT_EQ(m_clock->NowMicroseconds(), start) << "a port access would advance the clock";
+    EXPECT_TRUE(m_clock->Sleeps().empty());
+    ASSERT_EQ(Rig().frontEnd.messages.size(), 1u);
+    EXPECT_EQ(Rig().frontEnd.messages[0].kind, isp::MessageKind::NoPort);
+    EXPECT_EQ(Rig().frontEnd.calls.back(), "message " + Rig().frontEnd.messages[0].text);
+}
+
+TEST_F(EngineTest, NoChipAnsweringIsOneMessageAndARelease) {
+    m_adapter.SetChipPresent(false);
+    EXPECT_FALSE(Rig().operations.Erase());
+    ASSERT_EQ(Rig().frontEnd.messages.size(), 1u);
+    EXPECT_EQ(Rig().frontEnd.messages[0].kind, isp::MessageKind::NoDevice);
+    EXPECT_EQ(Rig().frontEnd.captions, std::vector<std::string>{"Erase"});
+    EXPECT_TRUE(m_adapter.Reset());
+}
+
+struct DelayCase {
+    UINT stored;
+    DWORD resetStepMs;
+    DWORD eraseMs;
+};
+
+// In a run the factors are at least 1 and at most 100; the stored values come back when it
+// ends, also when an exception leaves it.
+TEST_F(EngineTest, RunDelaysAreHeldInRangeAndGivenBack) {
+    const DelayCase cases[] = {{0, 200, 10}, {3, 600, 30}, {100, 20000, 1000}, {5000, 20000, 1000}};
+    for (const DelayCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Rig().nDelayBit = c.stored;
+        Rig().nDelayByte = c.stored;
+        m_clock->ClearSleeps();
+        EXPECT_TRUE(Rig().operations.Erase());
+        const std::vector<DWORD> expected{c.resetStepMs, c.resetStepMs, c.resetStepMs,
+                                          c.resetStepMs, c.eraseMs};
+        EXPECT_EQ(m_clock->Sleeps(), expected);
+        EXPECT_EQ(Rig().nDelayBit, c.stored);
+        EXPECT_EQ(Rig().nDelayByte, c.stored);
+    }
+
+    Rig().nDelayByte = 0;
+    Rig().frontEnd.observe = [](const std::string& call) {
+        if (call == "stepit")
+            throw std::runtime_error("front end gone");
+    };
+    EXPECT_THROW(Rig().operations.Erase(), std::runtime_error);
+    EXPECT_EQ(Rig().nDelayByte, 0u);
+}
+
+// A timing policy that counts what it is told (what a faster policy can rely on) and only
+// waits where the chip needs it: its reset takes 20 ms before it listens.
+class CountingTiming : public isp::TimingPolicy {
+public:
+    void ClockDelay() override { ++clockDelays; }
+    void ResetStepWait() override {
+        ++resetSteps;
+        ::Sleep(20);
+    }
+    void ChipEraseWait(isp::SerialLink&) override { ++erases; }
+    void FlashWriteWait(isp::SerialLink&, DWORD nByte, BYTE nValue) override {
+        written.push_back({nByte, nValue});
+    }
+    void EepromWriteWait(isp::SerialLink&, DWORD, BYTE) override {}
+    void LockBitsWait(isp::SerialLink&) override { ++locks; }
+    void FuseWriteWait(isp::SerialLink&) override {}
+    void BeginRun() override { ++runs; }
+
+    int clockDelays = 0;
+    int resetSteps = 0;
+    int erases = 0;
+    int locks = 0;
+    int runs = 0;
+    std::vector<std::pair<DWORD, BYTE>> written;
+};
+
+TEST_F(EngineTest, APolicyIsToldEveryHalfPeriodAndEveryByteWritten) {
+    CountingTiming timing;
+    Rig().link.SetTiming(timing);
+    Rig().LoadPattern(2); // bytes 0 to 3: word 1 is written whole
+    EXPECT_TRUE(Rig().operations.Program(Rig().image, Rig().nLastAddress));
+    EXPECT_EQ(timing.runs, 1);
+    EXPECT_EQ(timing.resetSteps, 4);
+    // Programming Enable and four writes, 32 periods of two half periods each.
+    EXPECT_EQ(timing.clockDelays, 5 * 64);
+    const std::vector<std::pair<DWORD, BYTE>> expected{{0, EngineRig::PatternByte(0)},
+                                                       {1, EngineRig::PatternByte(1)},
+                                                       {2, EngineRig::PatternByte(2)},
+                                                       {3, 0}};
+    EXPECT_EQ(timing.written, expected);
+    EXPECT_EQ(timing.erases, 0);
+    EXPECT_EQ(timing.locks, 0);
+}
+
+} // namespace
