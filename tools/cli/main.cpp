@@ -1,0 +1,88 @@
+// tarvik-cli: the AT90S8535 from the command line and from Makefiles, on the same ports,
+// adapter and simulated PC as the window, without Qt or a display.
+#include "app/PlatformOptions.h"
+#include "app/SimulationSetup.h"
+#include "platform/Machine.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/Commands.h"
+#include "tools/cli/ExitStatus.h"
+#include "tools/cli/Programmer.h"
+#include "tools/cli/SimulatedChipSettings.h"
+#include "tools/cli/TerminalProgress.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kProgram = "tarvik-cli";
+
+// Runs the command; the chip is released and the port given back before anything is said
+// about how it ended.
+int Run(const cli::CliOptions& options) {
+    int status = cli::kDone;
+    std::string message;
+    {
+        cli::Programmer programmer(options);
+        cli::TerminalProgress progress(stderr,
+                                       cli::TerminalProgress::ModeFor(stderr, options.quiet));
+        cli::CommandContext context{options, programmer, progress, stdout, stderr};
+        try {
+            status = cli::RunCommand(context);
+        } catch (const cli::Failure& failure) {
+            progress.End(false);
+            status = failure.status;
+            message = failure.message;
+        } catch (const cli::Interrupted&) {
+            progress.End(false);
+            status = cli::kInterrupted;
+            message = "interrupted: stopped before the next instruction, the chip is released.";
+        }
+    }
+    if (!message.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const cli::CliOptions options =
+        cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, options.error.c_str(),
+                     kProgram);
+        return cli::kUsageOrFile;
+    }
+    if (options.help) {
+        std::fputs(cli::CliUsage(kProgram).c_str(), stdout);
+        return cli::kDone;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kProgram, TARVIK_VERSION);
+        return cli::kDone;
+    }
+    cli::Programmer::CatchInterrupt();
+
+    std::optional<SimulatedPcSession> simulation;
+    if (options.simulate) {
+        simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
+        if (!simulation->Messages().empty())
+            std::fputs(simulation->Messages().c_str(), stderr);
+        if (const char* settings = std::getenv("TARVIK_SIM_CHIP"); settings != nullptr) {
+            const std::string error =
+                cli::ApplySimulatedChipSettings(settings, simulation->Adapter());
+            if (!error.empty()) {
+                std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+                return cli::kUsageOrFile;
+            }
+        }
+        platform::SelectMachine(&simulation->Machine());
+    }
+    const int status = Run(options);
+    platform::SelectMachine(nullptr);
+    return status;
+}
