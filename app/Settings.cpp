@@ -1,6 +1,7 @@
 // The stored settings (section "S8535" of the profile) and the opening of the chosen port.
 #include "app/tarvikDlg.h"
 
+#include "isp/DelayLimits.h"
 #include "platform/Assert.h"
 #include "platform/Profile.h"
 
@@ -14,9 +15,6 @@ constexpr const char* kSection = "S8535";
 constexpr const char* kLptPort = "LPT PORT";
 constexpr const char* kDelayBit = "DELAY BIT";
 constexpr const char* kDelayByte = "DELAY BYTE";
-// A delay above 10 can only come from a hand-edited profile. Up to this it is used as
-// stored; beyond it, it is limited, so that no wait or busy-wait grows without bound.
-constexpr UINT kLargestLoadedDelay = 100;
 
 // BM_SETCHECK on one radio button: the others of its group are left as they are.
 void SetCheck(QAbstractButton* button) {
@@ -55,8 +53,8 @@ int CTarvikDlg::SetLpt() {
 }
 
 void CTarvikDlg::LoadDelays() {
-    m_nDelayBit = std::min(GetProfileInt(kSection, kDelayBit, 0), kLargestLoadedDelay);
-    m_nDelayByte = std::min(GetProfileInt(kSection, kDelayByte, 0), kLargestLoadedDelay);
+    m_nDelayBit = std::min(GetProfileInt(kSection, kDelayBit, 0), isp::kLargestDelay);
+    m_nDelayByte = std::min(GetProfileInt(kSection, kDelayByte, 0), isp::kLargestDelay);
     if (m_nDelayBit == 0) {
         m_nDelayBit = 1;
         WriteProfileInt(kSection, kDelayBit, 1);

@@ -1,9 +1,9 @@
 // The entry point: the toolkit's application, the platform's own options, then the program.
-#include "app/PlatformOptions.h"
-#include "app/SimulationSetup.h"
 #include "app/tarvik.h"
 #include "platform/Machine.h"
 #include "platform/Profile.h"
+#include "platform/startup/PlatformOptions.h"
+#include "platform/startup/SimulationSetup.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // The application object: runs the main dialog modally as the program's only window.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <exception>
 

@@ -3,6 +3,7 @@
 #include "app/tarvikDlg.h"
 
 #include "app/AboutDlg.h"
+#include "isp/DelayLimits.h"
 #include "platform/Assert.h"
 #include "platform/ui/CommandWrapper.h"
 #include "platform/ui/DataExchange.h"
@@ -98,9 +99,9 @@ void CTarvikDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_RADIO_LPT3, m_Lpt3);
     DDX_Control(pDX, IDC_PROGRESS, m_Progress);
     DDX_Text(pDX, IDC_EDIT_BIT, m_nDelayBit);
-    DDV_MinMaxUInt(pDX, m_nDelayBit, 1, 10);
+    DDV_MinMaxUInt(pDX, m_nDelayBit, isp::kSmallestTypedDelay, isp::kLargestTypedDelay);
     DDX_Text(pDX, IDC_EDIT_BYTE, m_nDelayByte);
-    DDV_MinMaxUInt(pDX, m_nDelayByte, 1, 10);
+    DDV_MinMaxUInt(pDX, m_nDelayByte, isp::kSmallestTypedDelay, isp::kLargestTypedDelay);
 }
 
 BOOL CTarvikDlg::UpdateData(BOOL bSaveAndValidate) {

@@ -10,12 +10,12 @@
 #pragma once
 
 #include "app/LptDlg.h"
+#include "base/WinTypes.h"
 #include "controls/TextProgressCtrl.h"
 #include "isp/DeviceOperations.h"
 #include "isp/FlashImage.h"
 #include "isp/SerialLink.h"
 #include "isp/WindowTiming.h"
-#include "platform/WinTypes.h"
 #include "port/ParallelPort.h"
 
 #include <QDialog>

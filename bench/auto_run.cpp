@@ -4,7 +4,7 @@
 // outside ClockDelay.
 #include "app/tarvikDlg.h"
 #include "platform/Profile.h"
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"

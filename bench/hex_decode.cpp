@@ -2,12 +2,12 @@
 // with CR LF line ends, from the text area into the flash image; and the same load through
 // the "Open Hex File" command, reading the file from disk.
 #include "app/tarvikDlg.h"
-#include "platform/SimulatedMachine.h"
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/SimulatedPc.h"
-#include "tests/app/HexText.h"
+#include "tests/support/HexText.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

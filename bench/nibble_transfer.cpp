@@ -2,7 +2,7 @@
 // the receiver each on its own thread, on the real clock: the throughput the transfer
 // reaches when the port itself costs nothing. A real port's bus cycle of about 1 µs, at
 // some ten status reads and four writes per byte and side, bounds real hardware far lower.
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortFileTransfer.h"
 #include "sim/NibbleCable.h"

@@ -1,6 +1,6 @@
 // One register operation through CParallelPort on the simulated back end: the software
 // cost that the port layer adds to a real port's bus cycle of about 1 µs.
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "port/ParallelPort.h"
 #include "sim/SimulatedPc.h"
 

@@ -4,7 +4,7 @@
 // kernel answers at once (the least that a real ppdev request costs on this machine).
 #include "platform/IoBackend.h"
 #include "platform/Machine.h"
-#include "platform/SimulatedBackend.h"
+#include "platform/simulated/SimulatedBackend.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"
 

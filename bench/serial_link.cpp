@@ -2,7 +2,7 @@
 // (the software cost of 32 clock periods of seven port accesses each), and the length of
 // one ClockDelay at bit delay 1 on this machine.
 #include "app/tarvikDlg.h"
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"
 

@@ -7,9 +7,9 @@
 // numbers into a pipe when the dialog gets its first paint: the monotonic time of that paint
 // and its resident set size. The parent takes the time from just before it started the
 // child. Qt's offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
-#include "app/SimulationSetup.h"
 #include "app/tarvik.h"
 #include "platform/Machine.h"
+#include "platform/startup/SimulationSetup.h"
 #include "platform/ui/Modal.h"
 
 #include <QApplication>

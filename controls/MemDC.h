@@ -4,7 +4,7 @@
 // has no use for that; drawing then goes straight to it.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 // vertical style bit and the helpers that pack two 16-bit halves into a parameter.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_SETTEXT = 0x000C;

@@ -8,8 +8,8 @@
 // returns, with no event loop running; every other change only marks it for repainting.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "controls/ProgressMessages.h"
-#include "platform/WinTypes.h"
 
 #include <QColor>
 #include <QRect>

@@ -3,8 +3,8 @@
 // constructed), a virtual clock, and recorders in place of message boxes and file dialogs.
 #pragma once
 
-#include "platform/SimulatedMachine.h"
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/SimulatedPc.h"

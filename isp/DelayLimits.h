@@ -2,7 +2,7 @@
 // what a stored profile value is cut to, and what a programming run uses at least.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 namespace isp {
 

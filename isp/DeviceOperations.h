@@ -5,12 +5,12 @@
 // opened through PortOpener, the timing is the link's policy.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "isp/FlashImage.h"
 #include "isp/Messages.h"
 #include "isp/PortOpener.h"
 #include "isp/Progress.h"
 #include "isp/SerialLink.h"
-#include "platform/WinTypes.h"
 
 namespace isp {
 

@@ -1,7 +1,7 @@
 #include "isp/FastTiming.h"
 
+#include "base/Clock.h"
 #include "isp/Instructions.h"
-#include "platform/clock/Clock.h"
 
 #include <algorithm>
 #include <chrono>

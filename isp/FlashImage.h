@@ -3,7 +3,7 @@
 // file reached (at most 8191).
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <array>
 #include <cstddef>

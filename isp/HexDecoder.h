@@ -5,8 +5,8 @@
 // (inside the text, digits, checksum, inside the flash) before any of it is used.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "isp/FlashImage.h"
-#include "platform/WinTypes.h"
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 // its high byte at odd b.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 namespace isp {
 

@@ -4,7 +4,7 @@
 // choose its exit status or to say where a check failed.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // purpose: with a last address of 10 it is slightly above 0.1, so byte 1 shows 9 %, not 10 %.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 namespace isp::progress {
 

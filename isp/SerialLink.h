@@ -5,8 +5,8 @@
 // an answer beyond Programming Enable's synchronisation.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "isp/Timing.h"
-#include "platform/WinTypes.h"
 
 class CParallelPort;
 

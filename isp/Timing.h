@@ -5,7 +5,7 @@
 // receives the link and what was just written.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 namespace isp {
 

@@ -1,7 +1,7 @@
 #include "isp/WindowTiming.h"
 
+#include "base/Clock.h"
 #include "isp/DelayLimits.h"
-#include "platform/clock/Clock.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // kErrnoBit | errno so that nothing is lost.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // by reference). The dialog's command wrapper reports any of them with its text.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <ostream>
 #include <string>

@@ -2,8 +2,8 @@
 // destructor. Failures throw CFileException (and set the last error).
 #pragma once
 
+#include "base/WinTypes.h"
 #include "platform/Exception.h"
-#include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <string>

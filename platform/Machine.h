@@ -3,8 +3,8 @@
 // once-per-run back-end test, the two back ends and the exclusive LPT device claims.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "platform/IoBackend.h"
-#include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 // but does not report back.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <cstdint>
 #include <mutex>

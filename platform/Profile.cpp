@@ -1,5 +1,7 @@
 #include "platform/Profile.h"
 
+#include "platform/XdgFolders.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,18 +283,7 @@ std::string ExecutableBaseName() {
 }
 
 std::string ProfileDirectory() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    std::string homeDir = home != nullptr && home[0] != '\0' ? home : "";
-    if (homeDir.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
-            homeDir = pw->pw_dir;
-    }
-    if (homeDir.empty())
-        homeDir = "/tmp";
-    return homeDir + "/.config";
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
 std::string ProfilePath() {

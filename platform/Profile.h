@@ -30,7 +30,7 @@
 // when something other than a regular file (a folder, a device) stands at the path.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <cstddef>
 #include <optional>

@@ -6,8 +6,8 @@
 // sender puts the nibble up with the handshake low ("coming"), the receiver answers low,
 // the sender raises the handshake ("valid"), the receiver takes the nibble and answers
 // high. Both sides end every byte with D3 high, the idle level the next byte starts from.
+#include "base/Clock.h"
 #include "platform/Assert.h"
-#include "platform/clock/Clock.h"
 #include "port/ParallelPort.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The port layer's exception: a Win32 error code and the system's text for it.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "platform/Exception.h"
-#include "platform/WinTypes.h"
 
 #include <string>
 

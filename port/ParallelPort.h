@@ -3,8 +3,8 @@
 // byte transfer between two PCs.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "platform/IoBackend.h"
-#include "platform/WinTypes.h"
 #include "port/ParallelException.h"
 #include "port/ParallelPortSettings.h"
 

@@ -1,10 +1,10 @@
 #include "port/ParallelPortFileTransfer.h"
 
+#include "base/Clock.h"
 #include "platform/Assert.h"
 #include "platform/ErrorCodes.h"
 #include "platform/File.h"
 #include "platform/Trace.h"
-#include "platform/clock/Clock.h"
 
 #include <algorithm>
 #include <cerrno>

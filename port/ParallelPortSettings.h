@@ -1,7 +1,7 @@
 // What port detection found at one base address.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 class CParallelPortSettings {
 public:

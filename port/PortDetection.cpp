@@ -6,6 +6,7 @@
 #include "port/ParallelPort.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -28,6 +29,18 @@ constexpr Mode kModeOfField[8] = {
     CParallelPortSettings::ECPModeTest,
     CParallelPortSettings::ECPModeConfiguration,
 };
+
+// The field that selects a mode: its place in kModeOfField. ECPModeUndefined has none (the
+// reserved field 101 reads as it, but is never written).
+std::optional<int> FieldOfMode(Mode mode) {
+    if (mode == CParallelPortSettings::ECPModeUndefined)
+        return std::nullopt;
+    for (int field = 0; field < 8; ++field) {
+        if (kModeOfField[field] == mode)
+            return field;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -173,31 +186,10 @@ void CParallelPort::SetECPMode(CParallelPortSettings::ECPPortMode mode) {
 
     const WORD ecr = static_cast<WORD>(m_nBaseAddress + kEcrOffset);
     int value = _inp(ecr) & 0x1F;
-    switch (mode) {
-    case CParallelPortSettings::ECPModeSPP:
-        break;
-    case CParallelPortSettings::ECPModePS2:
-        value |= 0x20;
-        break;
-    case CParallelPortSettings::ECPModeFastCentronics:
-        value |= 0x40;
-        break;
-    case CParallelPortSettings::ECPModeECP:
-        value |= 0x60;
-        break;
-    case CParallelPortSettings::ECPModeEPP:
-        value |= 0x80;
-        break;
-    case CParallelPortSettings::ECPModeTest:
-        value |= 0xC0;
-        break;
-    case CParallelPortSettings::ECPModeConfiguration:
-        value |= 0xE0;
-        break;
-    default:
-        ASSERT(FALSE);
-        break;
-    }
+    const std::optional<int> field = FieldOfMode(mode);
+    ASSERT(field.has_value());
+    if (field)
+        value |= *field << 5;
     _outp(ecr, value);
     sm_Ports[static_cast<std::size_t>(m_nPortIndex)].m_ECPMode = mode;
 }

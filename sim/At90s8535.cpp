@@ -1,6 +1,6 @@
 #include "sim/At90s8535.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "sim/IoSpace.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "sim/ScriptedPeer.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 #include "sim/NibbleCable.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 //   ... and for all of them, "Internal application error." when there is no text.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "platform/Exception.h"
-#include "platform/WinTypes.h"
 
 #include <functional>
 #include <string>

@@ -12,8 +12,8 @@
 // (InDataExchange), so that writing a field does not look like the user editing it.
 #pragma once
 
+#include "base/WinTypes.h"
 #include "platform/Exception.h"
-#include "platform/WinTypes.h"
 
 #include <functional>
 #include <optional>

@@ -21,7 +21,7 @@
 // the dialog's system menu; its entries are sent to DialogManager::onSysCommand.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QFont>

@@ -3,7 +3,7 @@
 // The builder (DialogBuilder.h) turns a template into Qt widgets.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // desktop's browser.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 // executable's base name. Tests replace the presenter with a recorder.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // Decoding Intel HEX text from the text area into the flash image: which bytes land where,
 // the last address, the messages, and that a failed decode leaves the image alone.
 #include "tests/app/HexLoaderFixture.h"
-#include "tests/app/HexText.h"
+#include "tests/support/HexText.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 // The "Open Hex File" command: the file dialog, the reading of the file, the progress bar
 // and its caption, file errors, and that only a good file replaces the image.
 #include "tests/app/HexLoaderFixture.h"
-#include "tests/app/HexText.h"
+#include "tests/support/HexText.h"
 
 #include "platform/File.h"
 

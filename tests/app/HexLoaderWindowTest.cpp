@@ -2,7 +2,7 @@
 // file error reaches the user through the dialog's command wrapper, and a failed load
 // leaves Program with the last good file.
 #include "tests/app/DeviceOpsFixture.h"
-#include "tests/app/HexText.h"
+#include "tests/support/HexText.h"
 
 #include "platform/ui/FileDialog.h"
 #include "res/resource.h"

@@ -5,7 +5,7 @@
 #include "tests/support/SimulatedMachineFixture.h"
 #include "tests/support/StandardScene.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/port/NibblePortFixture.h"
 #include "tests/port/TransferTestSupport.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

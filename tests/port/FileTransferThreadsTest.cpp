@@ -6,8 +6,8 @@
 // spin through the whole time-out in a few milliseconds.
 #include "tests/port/TransferTestSupport.h"
 
-#include "platform/SimulatedMachine.h"
 #include "platform/Trace.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortFileTransfer.h"
 #include "sim/NibbleCable.h"

@@ -1,6 +1,6 @@
 #include "tests/port/NibblePortFixture.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // requests that the stand-in serves.
 #include "tests/ppdev/StandInFixture.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 #include "port/ParallelPort.h"
 
 #include <gtest/gtest.h>

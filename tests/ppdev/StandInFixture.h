@@ -3,8 +3,8 @@
 // the stand-in's record of the system calls can be looked at.
 #pragma once
 
+#include "base/Clock.h"
 #include "platform/Trace.h"
-#include "platform/clock/Clock.h"
 #include "tests/ppdev/preload/StandIn.h"
 
 #include <gtest/gtest.h>

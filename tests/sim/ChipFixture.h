@@ -4,7 +4,7 @@
 
 #include "IspHost.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"
 

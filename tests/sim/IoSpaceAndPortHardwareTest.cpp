@@ -1,4 +1,4 @@
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 #include "sim/IoSpace.h"
 #include "sim/ParallelPortHardware.h"
 #include "sim/SimulatedPc.h"

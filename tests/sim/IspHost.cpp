@@ -1,6 +1,6 @@
 #include "IspHost.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 #include "sim/NibbleCable.h"
 #include "sim/SimulatedPc.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

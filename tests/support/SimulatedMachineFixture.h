@@ -2,9 +2,9 @@
 // trace capture. Tests install the port hardware and LPT devices their scene needs.
 #pragma once
 
-#include "platform/SimulatedMachine.h"
+#include "base/Clock.h"
 #include "platform/Trace.h"
-#include "platform/clock/Clock.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "sim/SimulatedPc.h"
 
 #include <gtest/gtest.h>

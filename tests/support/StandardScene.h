@@ -4,7 +4,7 @@
 // StandardScene owns its PC and selects it as the machine for its lifetime.
 #pragma once
 
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"
 

@@ -2,7 +2,7 @@
 // FSTRT fuse, read at the start of every command that touches the chip.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 #include "tools/cli/Commands.h"
 
+#include "base/Clock.h"
 #include "isp/Instructions.h"
-#include "platform/clock/Clock.h"
 #include "tools/cli/ChipIdentity.h"
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/formats/ImageFile.h"

@@ -1,6 +1,6 @@
 #include "tools/cli/TerminalProgress.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 #include <algorithm>
 

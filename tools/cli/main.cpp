@@ -1,8 +1,9 @@
 // tarvik-cli: the AT90S8535 from the command line and from Makefiles, on the same ports,
 // adapter and simulated PC as the window, without Qt or a display.
-#include "app/PlatformOptions.h"
-#include "app/SimulationSetup.h"
 #include "platform/Machine.h"
+#include "platform/startup/PlatformOptions.h"
+#include "platform/startup/SimulationSetup.h"
+#include "res/Version.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
         return cli::kDone;
     }
     if (options.version) {
-        std::printf("%s %s\n", kProgram, TARVIK_VERSION);
+        std::printf("%s %s\n", kProgram, res::kVersionText);
         return cli::kDone;
     }
     cli::Programmer::CatchInterrupt();

@@ -1,11 +1,11 @@
 #include "tools/transfer/TransferRun.h"
 
+#include "base/Clock.h"
 #include "platform/ErrorCodes.h"
 #include "platform/Trace.h"
-#include "platform/clock/Clock.h"
+#include "platform/startup/SimulatedCable.h"
 #include "port/ParallelPort.h"
 #include "port/ParallelPortFileTransfer.h"
-#include "tools/transfer/SimulatedCable.h"
 
 #include <unistd.h>
 

@@ -2,6 +2,8 @@
 #include "tools/transfer/TransferOptions.h"
 #include "tools/transfer/TransferRun.h"
 
+#include "res/Version.h"
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::cout << program << " " << TARVIK_VERSION << "\n";
+        std::cout << program << " " << res::kVersionText << "\n";
         return 0;
     }
     return RunTransfer(options, std::cout, std::cerr);

@@ -2,7 +2,7 @@
 // nodes and kernel files, served from simulated port hardware with the programming adapter.
 #include "tests/ppdev/preload/StandIn.h"
 
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 #include "sim/IoSpace.h"
 #include "sim/ParallelPortHardware.h"
 #include "sim/ProgrammingAdapter.h"

@@ -4,7 +4,7 @@
 // was programmed is still there at the next run.
 #pragma once
 
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"
 

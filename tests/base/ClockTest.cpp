@@ -1,4 +1,4 @@
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 #include <gtest/gtest.h>
 

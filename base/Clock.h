@@ -3,7 +3,7 @@
 // access advances it by one bus cycle.
 #pragma once
 
-#include "platform/WinTypes.h"
+#include "base/WinTypes.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,12 +1,10 @@
-#include "app/PlatformOptions.h"
+#include "platform/startup/PlatformOptions.h"
 
+#include "platform/XdgFolders.h"
 #include "res/Version.h"
 
 #include <cstdlib>
 #include <cstring>
-
-#include <pwd.h>
-#include <unistd.h>
 
 PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
     PlatformOptions options;
@@ -73,16 +71,5 @@ std::string VersionText(const std::string& programName) {
 }
 
 std::string DefaultChipStatePath() {
-    std::string base;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
-        base = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        std::string homeDir = home != nullptr && home[0] != '\0' ? home : "";
-        if (homeDir.empty())
-            if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
-                homeDir = pw->pw_dir;
-        base = (homeDir.empty() ? std::string("/tmp") : homeDir) + "/.local/state";
-    }
-    return base + "/tarvik/chip.hex";
+    return platform::XdgFolder("XDG_STATE_HOME", ".local/state") + "/tarvik/chip.hex";
 }

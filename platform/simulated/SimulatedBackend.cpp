@@ -1,4 +1,4 @@
-#include "platform/SimulatedBackend.h"
+#include "platform/simulated/SimulatedBackend.h"
 
 namespace platform {
 

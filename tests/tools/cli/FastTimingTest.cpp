@@ -2,11 +2,11 @@
 // what the chip needs, written bytes are polled until they read back and no longer, and a
 // write slower than the byte wait is caught with its address.
 #include "isp/FastTiming.h"
+#include "base/Clock.h"
 #include "isp/Instructions.h"
 #include "isp/SerialLink.h"
-#include "platform/clock/Clock.h"
 #include "port/ParallelPort.h"
-#include "support/StandardScene.h"
+#include "tests/support/StandardScene.h"
 
 #include <gtest/gtest.h>
 

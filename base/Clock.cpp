@@ -1,4 +1,4 @@
-#include "platform/clock/Clock.h"
+#include "base/Clock.h"
 
 #include <chrono>
 #include <sys/prctl.h>

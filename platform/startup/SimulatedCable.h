@@ -2,7 +2,7 @@
 // the nibble cable, selected as the machine of the port layer while the object lives.
 #pragma once
 
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 #include "sim/NibbleCable.h"
 #include "sim/SimulatedPc.h"
 

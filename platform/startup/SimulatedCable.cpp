@@ -1,4 +1,4 @@
-#include "tools/transfer/SimulatedCable.h"
+#include "platform/startup/SimulatedCable.h"
 
 SimulatedCable::SimulatedCable()
     : m_lpt1(m_pc.InstallPort(0x378, sim::PortKind::Ps2)),

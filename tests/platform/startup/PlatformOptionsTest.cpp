@@ -1,6 +1,6 @@
 // The platform's options and the simulated PC that --simulate sets up.
-#include "app/PlatformOptions.h"
-#include "app/SimulationSetup.h"
+#include "platform/startup/PlatformOptions.h"
+#include "platform/startup/SimulationSetup.h"
 #include "tests/support/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>

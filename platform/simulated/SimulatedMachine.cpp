@@ -1,7 +1,7 @@
-#include "platform/SimulatedMachine.h"
+#include "platform/simulated/SimulatedMachine.h"
 
 #include "platform/ErrorCodes.h"
-#include "platform/SimulatedBackend.h"
+#include "platform/simulated/SimulatedBackend.h"
 
 namespace platform {
 

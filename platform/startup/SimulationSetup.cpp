@@ -1,4 +1,4 @@
-#include "app/SimulationSetup.h"
+#include "platform/startup/SimulationSetup.h"
 
 #include "sim/ChipStateFile.h"
 

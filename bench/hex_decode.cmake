@@ -1,1 +1,0 @@
-tarvik_add_bench(hex_decode tarvik_app)

@@ -1,1 +1,0 @@
-tarvik_add_bench(nibble_transfer tarvik_port)

@@ -1,1 +1,0 @@
-tarvik_add_bench(port_register tarvik_port)

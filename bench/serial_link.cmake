@@ -1,1 +1,0 @@
-tarvik_add_bench(serial_link tarvik_app)

@@ -1,1 +1,0 @@
-tarvik_add_bench(startup tarvik_app)
