@@ -72,7 +72,8 @@ int RunProbe(CommandContext& c) {
 
     // Each line low then high, the others high (the chip runs and ignores them), MISO read
     // after each. Before programming mode nothing should drive MISO from these lines.
-    p.Release();
+    port.WriteData(port.ReadData() | kSck | kReset);
+    port.WriteControl(port.ReadControl() | kMosi);
     struct Line {
         const char* name;
         bool control;
@@ -97,7 +98,7 @@ int RunProbe(CommandContext& c) {
         if (levels[0] != levels[1])
             follows.push_back(line.name);
     }
-    p.Release();
+    p.Link().EndProgram();
     if (!follows.empty()) {
         std::string names;
         for (const std::string& n : follows)

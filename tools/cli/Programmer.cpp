@@ -126,7 +126,6 @@ void Programmer::Begin() {
 
 // The chip wants a new reset and Programming Enable after its erase.
 void Programmer::Restart() {
-    m_link->SetReset();
     m_link->InitialReset();
     if (!m_link->ProgramEnable())
         throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: Programming "
