@@ -1,15 +1,9 @@
 // Auto (erase, blank check, program, verify) on a full 8 KB image, on the simulated PC with
-// the real clock, at bit and byte delay 1. Prints the wall time against what the operations
-// must spend anyway (their sleeps plus their ClockDelay busy-waits), and the CPU time spent
-// outside ClockDelay.
-#include "app/tarvikDlg.h"
-#include "platform/Profile.h"
-#include "platform/simulated/SimulatedMachine.h"
-#include "platform/ui/MessageBox.h"
-#include "sim/ProgrammingAdapter.h"
-#include "sim/SimulatedPc.h"
-
-#include <QApplication>
+// the real clock, at bit and byte delay 1, run by the engine as the window runs it. Prints the wall
+// time against what the operations must spend anyway (their sleeps plus their ClockDelay
+// busy-waits), and the CPU time spent outside ClockDelay.
+#include "tests/support/EngineRig.h"
+#include "tests/support/StandardScene.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,19 +13,6 @@
 #include <vector>
 
 namespace {
-
-class AutoDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::ClockDelay;
-    using CTarvikDlg::OnButtonAuto;
-    void Prepare() {
-        for (std::size_t b = 0; b < m_FlashImage.size(); ++b)
-            m_FlashImage[b] = static_cast<BYTE>(b * 13 + 7);
-        m_nLastAddress = 8191;
-        m_nDelayBit = 1;
-        m_nDelayByte = 1;
-    }
-};
 
 double ThreadCpuSeconds() {
     timespec t{};
@@ -46,38 +27,27 @@ double WallSeconds() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    sim::SimulatedPc pc;
-    sim::ProgrammingAdapter adapter;
-    pc.SetLptDevice(1, sim::SimulatedPc::LptState::Present);
-    pc.InstallPort(0x378, sim::PortKind::Ecp).Attach(&adapter);
-    platform::SimulatedMachine machine(pc);
-    platform::ScopedMachine selected(machine);
-    platform::ui::RecordingPresenter boxes;
-
-    // The profile chooses LPT1 for the flash operations' SetLpt.
-    char folder[] = "/tmp/tarvik-bench-XXXXXX";
-    setenv("XDG_CONFIG_HOME", mkdtemp(folder), 1);
-    WriteProfileInt("S8535", "LPT PORT", 1);
-
-    AutoDialog dialog;
-    dialog.Create();
-    dialog.Prepare();
+int main() {
+    testing_support::StandardScene scene;
+    testing_support::EngineRig rig;
+    for (std::size_t b = 0; b < rig.image.size(); ++b)
+        rig.image[b] = static_cast<BYTE>(b * 13 + 7);
+    rig.nLastAddress = 8191;
+    rig.nDelayBit = 1;
+    rig.nDelayByte = 1;
 
     // One ClockDelay at factor 1, the fastest of several long runs.
     double clockDelay = 1e9;
     for (int run = 0; run < 5; ++run) {
         const double start = ThreadCpuSeconds();
         for (int i = 0; i < 20000; ++i)
-            dialog.ClockDelay();
+            rig.link.ClockDelay();
         clockDelay = std::min(clockDelay, (ThreadCpuSeconds() - start) / 20000);
     }
 
     const double wallStart = WallSeconds();
     const double cpuStart = ThreadCpuSeconds();
-    dialog.OnButtonAuto();
+    rig.operations.Auto(rig.image, rig.nLastAddress);
     const double wall = WallSeconds() - wallStart;
     const double cpu = ThreadCpuSeconds() - cpuStart;
 
@@ -90,8 +60,8 @@ int main(int argc, char** argv) {
     const double required = sleeps + clockDelays * clockDelay;
     const double outside = cpu - clockDelays * clockDelay;
 
-    const bool ok = boxes.Boxes().empty() &&
-                    adapter.Chip().Contents().flash[8191] == static_cast<BYTE>(8191 * 13 + 7);
+    const bool ok = rig.frontEnd.messages.empty() &&
+                    scene.Chip().Contents().flash[8191] == static_cast<BYTE>(8191 * 13 + 7);
     std::printf("Auto on 8192 bytes at delays 1/1 (%s)\n", ok ? "chip verified" : "FAILED");
     std::printf("  wall time                  %9.3f s\n", wall);
     std::printf("  sleeps required            %9.3f s\n", sleeps);

@@ -1,12 +1,12 @@
 // Decoding the largest ordinary hex file, the whole 8 Kbyte image as 512 records of 16 bytes
 // with CR LF line ends, from the text area into the flash image; and the same load through
 // the "Open Hex File" command, reading the file from disk.
-#include "app/tarvikDlg.h"
 #include "base/Clock.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/SimulatedPc.h"
+#include "tests/support/DialogAccess.h"
 #include "tests/support/HexText.h"
 
 #include <QApplication>
@@ -22,16 +22,6 @@
 
 namespace {
 
-class BenchDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::DecodeIntelHex;
-    using CTarvikDlg::m_FileBuffer;
-    using CTarvikDlg::m_FlashImage;
-    using CTarvikDlg::m_nFileLength;
-    using CTarvikDlg::m_nLastAddress;
-    using CTarvikDlg::OnButtonOpenHexFile;
-};
-
 // A dialog on a simulated PC with LPT1 at 0x378, message boxes recorded instead of shown.
 struct Scene {
     Scene() {
@@ -44,7 +34,7 @@ struct Scene {
     platform::SimulatedMachine machine{pc};
     platform::ScopedMachine selected{machine};
     platform::ui::RecordingPresenter boxes;
-    std::optional<BenchDialog> dialog; // after the port exists: it detects ports
+    std::optional<DialogAccess> dialog; // after the port exists: it detects ports
 };
 
 void BM_DecodeFullImage(benchmark::State& state) {

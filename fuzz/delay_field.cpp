@@ -11,11 +11,11 @@
 //   both, and the factor is always between 1 and 10 afterwards.
 #include "fuzz/FuzzScene.h"
 
-#include "app/tarvikDlg.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Modal.h"
+#include "tests/support/DialogAccess.h"
 
 #include <QLineEdit>
 
@@ -28,20 +28,13 @@
 
 namespace {
 
-class FuzzDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::m_nDelayBit;
-    using CTarvikDlg::m_nDelayByte;
-    using CTarvikDlg::UpdateData;
-};
-
 constexpr const char* kPositive = "Please enter a positive integer.";
 constexpr const char* kRange = "Please enter an integer between 1 and 10.";
 constexpr UINT kBitBefore = 3;
 constexpr UINT kByteBefore = 5;
 
 fuzzing::Scene* g_scene = nullptr;
-FuzzDialog* g_dialog = nullptr;
+DialogAccess* g_dialog = nullptr;
 
 // The rule for the text of an unsigned field, written out on its own terms.
 std::optional<UINT> ExpectedNumber(const std::string& text) {
@@ -84,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::ui::InstallModalRunner([](QDialog&) { return IDOK; });
     std::ofstream(platform::ProfilePath()) << "[S8535]\nLPT PORT=1\nDELAY BIT=" << kBitBefore
                                            << "\nDELAY BYTE=" << kByteBefore << "\n";
-    g_dialog = new FuzzDialog;
+    g_dialog = new DialogAccess;
     g_dialog->Create();
     return 0;
 }

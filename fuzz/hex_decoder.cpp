@@ -8,7 +8,7 @@
 // Texts longer than the text area go through the real file path of "Open Hex File".
 #include "fuzz/FuzzScene.h"
 
-#include "app/tarvikDlg.h"
+#include "tests/support/DialogAccess.h"
 
 #include <sanitizer/asan_interface.h>
 
@@ -22,16 +22,6 @@
 
 namespace {
 
-class FuzzDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::DecodeIntelHex;
-    using CTarvikDlg::m_FileBuffer;
-    using CTarvikDlg::m_FlashImage;
-    using CTarvikDlg::m_nFileLength;
-    using CTarvikDlg::m_nLastAddress;
-    using CTarvikDlg::OnButtonOpenHexFile;
-};
-
 const std::set<std::string> kLoaderMessages = {
     "File not intel hex format\n",
     "Check sum error",
@@ -40,7 +30,7 @@ const std::set<std::string> kLoaderMessages = {
 };
 
 fuzzing::Scene* g_scene = nullptr;
-FuzzDialog* g_dialog = nullptr;
+DialogAccess* g_dialog = nullptr;
 std::string g_largeFile;
 // Two different images to start from, so that "unchanged" means something. They are made
 // once and copied and compared with the library's block functions: a loop over 8192 bytes
@@ -52,7 +42,7 @@ std::array<Image, 2> g_startImages;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_scene = new fuzzing::Scene;
-    g_dialog = new FuzzDialog;
+    g_dialog = new DialogAccess;
     char pattern[] = "/tmp/tarvik-fuzz-XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd >= 0)
@@ -66,7 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzDialog& dialog = *g_dialog;
+    DialogAccess& dialog = *g_dialog;
     const Image& imageBefore = g_startImages[size & 1];
     std::memcpy(dialog.m_FlashImage.data(), imageBefore.data(), imageBefore.size());
     dialog.m_nLastAddress = static_cast<DWORD>(size % 8192);

@@ -10,10 +10,10 @@
 // - after any content, a write of each key is stored and changes no other key's value.
 #include "fuzz/FuzzScene.h"
 
-#include "app/tarvikDlg.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogBuilder.h"
 #include "platform/ui/Modal.h"
+#include "tests/support/DialogAccess.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -28,24 +28,12 @@
 
 namespace {
 
-class FuzzDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::LoadDelays;
-    using CTarvikDlg::m_Lpt1;
-    using CTarvikDlg::m_Lpt2;
-    using CTarvikDlg::m_Lpt3;
-    using CTarvikDlg::m_nDelayBit;
-    using CTarvikDlg::m_nDelayByte;
-    using CTarvikDlg::m_Port;
-    using CTarvikDlg::SetLpt;
-};
-
 constexpr const char* kSection = "S8535";
 constexpr std::array<const char*, 3> kKeys = {"LPT PORT", "DELAY BIT", "DELAY BYTE"};
 constexpr UINT kLargestDelay = 100;
 
 fuzzing::Scene* g_scene = nullptr;
-FuzzDialog* g_dialog = nullptr;
+DialogAccess* g_dialog = nullptr;
 int g_notices = 0;
 
 UINT Read(const char* key) {
@@ -154,7 +142,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         ++g_notices;
         return IDOK;
     });
-    g_dialog = new FuzzDialog;
+    g_dialog = new DialogAccess;
     g_dialog->Create();
     return 0;
 }

@@ -1,23 +1,11 @@
 #include "platform/ui/DialogBuilder.h"
 
-#include "platform/ui/Help.h"
-#include "platform/ui/MessageBox.h"
-
-#include <QAction>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-
-#include <cstdint>
 
 namespace platform::ui {
 
@@ -25,11 +13,6 @@ namespace {
 
 constexpr const char* kIdProperty = "tarvikDlgCtrlId";
 constexpr const char* kStyleProperty = "tarvikDlgStyle";
-
-// The progress bar's vertical style.
-constexpr DWORD kProgressVertical = 0x04u;
-
-PopupMenuRunner g_popupRunner;
 
 // The controls of each built dialog in template order, kept by its manager.
 struct ControlList : QObject {
@@ -49,266 +32,12 @@ void Tag(QWidget* widget, const DialogItemTemplate& item) {
     widget->setObjectName(QStringLiteral("ctl%1").arg(item.id));
 }
 
-// A group box drawn the way the templates were laid out for: an etched frame whose top line
-// runs through the middle of the title, so that the controls inside keep the spacing the
-// template gives them.
-class DialogGroupBox : public QGroupBox {
-public:
-    DialogGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QFontMetrics metrics(font());
-        const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
-        p.setPen(palette().color(QPalette::Light));
-        p.drawRect(frame.adjusted(1, 1, 0, 0));
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawRect(frame.adjusted(0, 0, -1, -1));
-        if (title().isEmpty())
-            return;
-        const QRect text(metrics.averageCharWidth() + 2, 0, metrics.horizontalAdvance(title()) + 4,
-                         metrics.height());
-        p.fillRect(text, palette().window());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(text, Qt::AlignCenter | Qt::TextShowMnemonic, title());
-    }
-};
-
-QWidget* CreateButton(QWidget* parent, const DialogItemTemplate& item,
-                      std::shared_ptr<std::vector<AutoRadioButton*>>& radioGroup) {
-    const QString text = QString::fromStdString(item.text);
-    switch (item.style & BS_TYPEMASK) {
-    case BS_GROUPBOX: {
-        auto* box = new DialogGroupBox(text, parent);
-        // A group box only frames its neighbours: it must not hide them or take their clicks.
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        box->setFocusPolicy(Qt::NoFocus);
-        return box;
-    }
-    case BS_AUTORADIOBUTTON: {
-        auto* radio = new AutoRadioButton(text, parent);
-        if (!radioGroup || (item.style & WS_GROUP) != 0)
-            radioGroup = std::make_shared<std::vector<AutoRadioButton*>>();
-        radioGroup->push_back(radio);
-        radio->SetGroup(radioGroup);
-        return radio;
-    }
-    default: {
-        auto* button = new QPushButton(text, parent);
-        button->setAutoDefault(false);
-        button->setDefault((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-        return button;
-    }
-    }
-}
-
-QWidget* CreateStatic(QWidget* parent, const DialogItemTemplate& item,
-                      const DialogResources& resources) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFocusPolicy(Qt::NoFocus);
-    if ((item.style & SS_TYPEMASK) == SS_BITMAP) {
-        if (resources.bitmap)
-            label->setPixmap(resources.bitmap(item.imageId));
-        label->setAlignment((item.style & SS_CENTERIMAGE) != 0 ? Qt::AlignCenter
-                                                               : Qt::AlignLeft | Qt::AlignTop);
-    } else {
-        label->setText(QString::fromStdString(StaticDisplayText(item.text, item.style)));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    if ((item.exStyle & WS_EX_DLGMODALFRAME) != 0) {
-        label->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
-        label->setLineWidth(2);
-    }
-    return label;
-}
-
-QWidget* CreateControl(QWidget* parent, const DialogItemTemplate& item,
-                       const DialogResources& resources,
-                       std::shared_ptr<std::vector<AutoRadioButton*>>& radioGroup) {
-    if (item.windowClass == kButtonClass)
-        return CreateButton(parent, item, radioGroup);
-    if ((item.style & WS_GROUP) != 0)
-        radioGroup.reset(); // a new group starts, whatever the control
-    if (item.windowClass == kEditClass) {
-        auto* edit = new QLineEdit(QString::fromStdString(item.text), parent);
-        edit->setFrame((item.style & WS_BORDER) != 0);
-        return edit;
-    }
-    if (item.windowClass == kStaticClass)
-        return CreateStatic(parent, item, resources);
-    if (item.windowClass == kProgressClass) {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        bar->setOrientation((item.style & kProgressVertical) != 0 ? Qt::Vertical : Qt::Horizontal);
-        bar->setFocusPolicy(Qt::NoFocus);
-        return bar;
-    }
-    auto* unknown = new QWidget(parent); // a class we do not know: keep the place
-    unknown->setFocusPolicy(Qt::NoFocus);
-    return unknown;
-}
-
 bool TakesFocus(const QWidget* widget) {
     return qobject_cast<const QAbstractButton*>(widget) != nullptr ||
            qobject_cast<const QLineEdit*>(widget) != nullptr;
 }
 
 } // namespace
-
-int MulDiv(int a, int b, int c) {
-    if (c == 0)
-        return -1;
-    std::int64_t product = static_cast<std::int64_t>(a) * b;
-    std::int64_t half = (c > 0 ? c : -c) / 2;
-    bool negative = (product < 0) != (c < 0);
-    std::int64_t magnitude = ((product < 0 ? -product : product) + half) / (c > 0 ? c : -c);
-    return static_cast<int>(negative ? -magnitude : magnitude);
-}
-
-DialogUnits::DialogUnits(const QFont& font) {
-    QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    // The average over 52 letters, rounded to the nearest pixel.
-    m_baseX = (width / 26 + 1) / 2;
-    m_baseY = metrics.height();
-}
-
-QRect DialogUnits::Map(int x, int y, int cx, int cy) const {
-    return QRect(X(x), Y(y), X(cx), Y(cy));
-}
-
-QFont DialogFont(const DialogTemplate& tmpl) {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(tmpl.pointSize > 0 ? tmpl.pointSize : 8);
-    return font;
-}
-
-SystemMenu::SystemMenu() {
-    m_items.push_back({MF_STRING, SC_CLOSE, "&Close\tAlt+F4"});
-}
-
-void SystemMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& text) {
-    m_items.push_back({nFlags, (nFlags & MF_SEPARATOR) != 0 ? 0u : nIDNewItem, text});
-}
-
-std::unique_ptr<QMenu> SystemMenu::CreateMenu(QWidget* parent) const {
-    auto menu = std::make_unique<QMenu>(parent);
-    for (const Item& item : m_items) {
-        if ((item.flags & MF_SEPARATOR) != 0) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromStdString(item.text));
-        action->setData(item.id);
-    }
-    return menu;
-}
-
-void InstallPopupMenuRunner(PopupMenuRunner runner) {
-    g_popupRunner = std::move(runner);
-}
-
-QAction* RunPopupMenu(QMenu& menu, const QPoint& globalPos) {
-    if (g_popupRunner)
-        return g_popupRunner(menu, globalPos);
-    return menu.exec(globalPos);
-}
-
-DialogManager::DialogManager(QDialog& dialog, DialogTemplate tmpl, DialogUnits units)
-    : QObject(&dialog), m_dialog(dialog), m_template(std::move(tmpl)), m_units(units) {
-    setObjectName(QStringLiteral("tarvikDialogManager"));
-    dialog.installEventFilter(this);
-}
-
-void DialogManager::ShowSystemMenu(const QPoint& globalPos) {
-    std::unique_ptr<QMenu> menu = m_systemMenu.CreateMenu(&m_dialog);
-    QAction* chosen = RunPopupMenu(*menu, globalPos);
-    if (chosen == nullptr || !chosen->data().isValid())
-        return;
-    const UINT id = chosen->data().toUInt();
-    menu.reset();
-    if (onSysCommand)
-        onSysCommand(id, 0);
-    else
-        DefaultSysCommand(id, 0);
-}
-
-void DialogManager::DefaultSysCommand(UINT nID, LPARAM) {
-    if ((nID & 0xFFF0u) == SC_CLOSE)
-        SendCancel();
-}
-
-void DialogManager::SendOk() {
-    if (onOk)
-        onOk();
-    else
-        m_dialog.done(IDOK);
-}
-
-void DialogManager::SendCancel() {
-    if (onCancel)
-        onCancel();
-    else
-        m_dialog.done(IDCANCEL);
-}
-
-bool DialogManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &m_dialog)
-        return false;
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (modifiers == Qt::NoModifier)) {
-            if (auto* focused = qobject_cast<QPushButton*>(m_dialog.focusWidget());
-                focused != nullptr && focused->isEnabled()) {
-                focused->click();
-                return true;
-            }
-            for (QWidget* control : DialogControls(&m_dialog)) {
-                auto* button = qobject_cast<QPushButton*>(control);
-                if (button != nullptr && button->isDefault() && button->isVisible()) {
-                    if (button->isEnabled())
-                        button->click();
-                    return true;
-                }
-            }
-            SendOk();
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
-            SendCancel();
-            return true;
-        }
-        if (key->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
-            SendApplicationCommand(ID_HELP);
-            return true;
-        }
-        if (key->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
-            ShowSystemMenu(m_dialog.mapToGlobal(QPoint(0, 0)));
-            return true;
-        }
-        return false;
-    }
-    case QEvent::ContextMenu:
-        ShowSystemMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    case QEvent::Close:
-        // The close box is the Cancel command; the dialog ends only if Cancel ends it.
-        event->ignore();
-        SendCancel();
-        return true;
-    default:
-        return false;
-    }
-}
 
 DialogManager& BuildDialog(QDialog& dialog, const DialogTemplate& tmpl,
                            const DialogResources& resources) {
@@ -456,73 +185,6 @@ bool SubclassDlgItem(QWidget* dialog, int id, QWidget& control) {
     list->controls[index] = &control;
     delete old;
     return true;
-}
-
-AutoRadioButton::AutoRadioButton(const QString& text, QWidget* parent)
-    : QRadioButton(text, parent) {
-    setAutoExclusive(false); // grouping follows the template, not the parent
-}
-
-std::vector<AutoRadioButton*> AutoRadioButton::Group() const {
-    if (!m_group)
-        return {const_cast<AutoRadioButton*>(this)};
-    return *m_group;
-}
-
-void AutoRadioButton::nextCheckState() {
-    setChecked(true);
-    for (AutoRadioButton* other : Group())
-        if (other != this)
-            other->setChecked(false);
-}
-
-void AutoRadioButton::keyPressEvent(QKeyEvent* event) {
-    int step = 0;
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        step = -1;
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        step = 1;
-        break;
-    default:
-        QRadioButton::keyPressEvent(event);
-        return;
-    }
-    const std::vector<AutoRadioButton*> group = Group();
-    const int count = static_cast<int>(group.size());
-    int index = 0;
-    while (index < count && group[static_cast<std::size_t>(index)] != this)
-        ++index;
-    for (int n = 1; n < count; ++n) {
-        AutoRadioButton* next =
-            group[static_cast<std::size_t>(((index + step * n) % count + count) % count)];
-        if (next->isEnabled() && next->isVisibleTo(window())) {
-            next->setFocus(Qt::TabFocusReason);
-            next->click();
-            break;
-        }
-    }
-    event->accept();
-}
-
-std::string StaticDisplayText(const std::string& text, DWORD style) {
-    if ((style & SS_NOPREFIX) != 0)
-        return text;
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') {
-                shown += '&';
-                ++i;
-            }
-            continue;
-        }
-        shown += text[i];
-    }
-    return shown;
 }
 
 } // namespace platform::ui

@@ -59,6 +59,8 @@ struct ProgramCase {
     DWORD bytesHandled;
     const char* lastProgramPercent;
     int programUpper;
+    // Distinct percentages shown, each once: every value from 0 to the last.
+    std::size_t percentCaptions;
 };
 
 class ProgramAndVerifyTest : public DeviceOpsFixture,
@@ -82,8 +84,10 @@ TEST_P(ProgramAndVerifyTest, HandleWholeWordsUpToTheLastAddress) {
         ASSERT_EQ(flash[b], expected) << "byte " << b;
     }
     auto percents = PercentCaptions("Program Flash ");
-    ASSERT_EQ(percents.size() + 0, percents.size());
-    ASSERT_FALSE(percents.empty());
+    ASSERT_EQ(percents.size(), c.percentCaptions);
+    for (std::size_t i = 1; i < percents.size(); ++i)
+        EXPECT_LT(std::stoi(percents[i - 1].substr(14)), std::stoi(percents[i].substr(14)))
+            << percents[i - 1] << " then " << percents[i];
     EXPECT_EQ(percents.back(), c.lastProgramPercent);
     int lower = -1;
     int upper = -1;
@@ -103,11 +107,12 @@ TEST_P(ProgramAndVerifyTest, HandleWholeWordsUpToTheLastAddress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LastAddresses, ProgramAndVerifyTest,
-                         ::testing::Values(ProgramCase{0, 2, "Program Flash 0%", 0},
-                                           ProgramCase{10, 12, "Program Flash 109%", 10},
-                                           ProgramCase{100, 102, "Program Flash 101%", 100},
-                                           ProgramCase{8190, 8192, "Program Flash 100%", 8190},
-                                           ProgramCase{8191, 8192, "Program Flash 99%", 8191}));
+                         ::testing::Values(ProgramCase{0, 2, "Program Flash 0%", 0, 1},
+                                           ProgramCase{10, 12, "Program Flash 109%", 10, 12},
+                                           ProgramCase{100, 102, "Program Flash 101%", 100, 102},
+                                           ProgramCase{8190, 8192, "Program Flash 100%", 8190, 101},
+                                           ProgramCase{8191, 8192, "Program Flash 99%", 8191,
+                                                       100}));
 
 TEST_F(Fixture, PercentDivisorIsSinglePrecision) {
     LoadPattern(10);

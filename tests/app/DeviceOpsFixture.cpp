@@ -23,7 +23,7 @@ DeviceOpsFixture::~DeviceOpsFixture() {
     m_hardware.Attach(nullptr);
 }
 
-OpsDialog& DeviceOpsFixture::Dialog() {
+DialogAccess& DeviceOpsFixture::Dialog() {
     if (!m_dialog) {
         m_dialog.emplace();
         QObject::connect(&m_dialog->m_Progress, &CTextProgressCtrl::CaptionChanged,

@@ -3,9 +3,9 @@
 // virtual clock and recorded message boxes. Captions are recorded as the dialog sets them.
 #pragma once
 
-#include "app/tarvikDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/ProgrammingAdapter.h"
+#include "tests/support/DialogAccess.h"
 #include "tests/support/ScopedConfigHome.h"
 #include "tests/support/SimulatedMachineFixture.h"
 
@@ -17,31 +17,13 @@
 #include <string>
 #include <vector>
 
-class OpsDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::OnButtonAuto;
-    using CTarvikDlg::OnButtonBlank;
-    using CTarvikDlg::OnButtonErase;
-    using CTarvikDlg::OnButtonLockBit;
-    using CTarvikDlg::OnButtonOpenHexFile;
-    using CTarvikDlg::OnButtonProgram;
-    using CTarvikDlg::OnButtonVerify;
-
-    using CTarvikDlg::m_FlashImage;
-    using CTarvikDlg::m_nDelayBit;
-    using CTarvikDlg::m_nDelayByte;
-    using CTarvikDlg::m_nLastAddress;
-    using CTarvikDlg::m_Port;
-    using CTarvikDlg::m_Progress;
-};
-
 class DeviceOpsFixture : public testing_support::SimulatedMachineFixture {
 protected:
     DeviceOpsFixture();
     ~DeviceOpsFixture() override;
 
     // Creates the dialog; call once the scene is set.
-    OpsDialog& Dialog();
+    DialogAccess& Dialog();
     sim::At90s8535& Chip() { return m_adapter.Chip(); }
 
     // The image holds bytes 0..last of a pattern, the rest 0, as a load would leave it.
@@ -62,7 +44,7 @@ protected:
     platform::ui::RecordingPresenter m_boxes;
     sim::ParallelPortHardware& m_hardware;
     sim::ProgrammingAdapter m_adapter;
-    std::optional<OpsDialog> m_dialog;
+    std::optional<DialogAccess> m_dialog;
     std::vector<std::string> m_captions;
     // Titles of the small modal dialogs shown (answered at once with OK).
     std::vector<std::string> m_modals;

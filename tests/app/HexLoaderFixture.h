@@ -3,9 +3,9 @@
 // created: the loader needs only the dialog object.
 #pragma once
 
-#include "app/tarvikDlg.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/DialogAccess.h"
 #include "tests/support/ScopedConfigHome.h"
 #include "tests/support/SimulatedMachineFixture.h"
 
@@ -20,40 +20,6 @@
 #include <string>
 #include <vector>
 
-// Opens the loader's parts to the tests.
-class HexLoaderDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::DecodeIntelHex;
-    using CTarvikDlg::HexDigitValue;
-    using CTarvikDlg::OnButtonOpenHexFile;
-    using CTarvikDlg::StoreHexRecord;
-
-    using CTarvikDlg::m_FileBuffer;
-    using CTarvikDlg::m_FlashImage;
-    using CTarvikDlg::m_nFileLength;
-    using CTarvikDlg::m_nLastAddress;
-    using CTarvikDlg::m_Progress;
-
-    // Puts text into the text area as a read of a file with that content would.
-    void SetText(const std::string& text) {
-        ASSERT_LE(text.size(), m_FileBuffer.size());
-        std::copy(text.begin(), text.end(), m_FileBuffer.begin());
-        m_nFileLength = static_cast<DWORD>(text.size());
-    }
-
-    // True when the text area starts with text, byte for byte.
-    bool TextAreaHolds(const std::string& text) const {
-        return text.size() <= m_FileBuffer.size() &&
-               std::equal(text.begin(), text.end(), m_FileBuffer.begin(),
-                          [](char a, BYTE b) { return static_cast<BYTE>(a) == b; });
-    }
-
-    std::vector<BYTE> Image() const { return {m_FlashImage.begin(), m_FlashImage.end()}; }
-    void SetImage(const std::vector<BYTE>& image) {
-        std::copy(image.begin(), image.end(), m_FlashImage.begin());
-    }
-};
-
 class HexLoaderFixture : public testing_support::SimulatedMachineFixture {
 protected:
     HexLoaderFixture() {
@@ -62,7 +28,7 @@ protected:
         m_dialog.emplace();
     }
 
-    HexLoaderDialog& Dialog() { return *m_dialog; }
+    DialogAccess& Dialog() { return *m_dialog; }
 
     // Writes a file into the test's folder and returns its absolute path.
     std::string WriteHexFile(const std::string& name, const std::string& content) {
@@ -94,5 +60,5 @@ protected:
     QTemporaryDir m_files;
     platform::ui::RecordingPresenter m_boxes;
     platform::ui::ScriptedFileDialogPresenter m_fileDialog;
-    std::optional<HexLoaderDialog> m_dialog;
+    std::optional<DialogAccess> m_dialog;
 };

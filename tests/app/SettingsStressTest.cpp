@@ -155,7 +155,7 @@ TEST_P(SettingsStressTest, StartsByTheRulesAndStoresALaterEditWheneverItCan) {
     if (c.asOrdinaryUser && !user.Active())
         GTEST_SKIP() << "cannot leave root's rights";
 
-    WindowDialog& dlg = Start();
+    DialogAccess& dlg = Start();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(Boxes().empty()) << "the start reported something: " << Boxes().front();
     EXPECT_EQ(m_modal.ShownDialogs().size(), c.notice ? 1u : 0u) << "first-run notice";

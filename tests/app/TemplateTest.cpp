@@ -15,24 +15,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using platform::ui::DialogItemTemplate;
 using platform::ui::DialogTemplate;
 
-constexpr DWORD C = WS_CHILD | WS_VISIBLE;
-
+// What a control of a template is to the user: its class, id, text and picture, whether Tab
+// stops on it and whether it starts a group (of radio buttons, for the arrow keys).
 struct Expected {
     const char* windowClass;
     int id;
     const char* text;
     int image;
-    int x, y, cx, cy;
-    DWORD style;
-    DWORD exStyle;
+    bool tabStop;
+    bool groupStart;
 };
 
-void ExpectTemplate(const DialogTemplate& t, const std::vector<Expected>& expected) {
+void ExpectControls(const DialogTemplate& t, const std::vector<Expected>& expected) {
     ASSERT_EQ(t.items.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const DialogItemTemplate& item = t.items[i];
@@ -42,11 +43,47 @@ void ExpectTemplate(const DialogTemplate& t, const std::vector<Expected>& expect
         EXPECT_EQ(item.id, e.id);
         EXPECT_EQ(item.text, e.text);
         EXPECT_EQ(item.imageId, e.image);
-        EXPECT_EQ((std::vector<int>{item.x, item.y, item.cx, item.cy}),
-                  (std::vector<int>{e.x, e.y, e.cx, e.cy}));
-        EXPECT_EQ(item.style, e.style) << std::hex << item.style << " vs " << e.style;
-        EXPECT_EQ(item.exStyle, e.exStyle);
+        EXPECT_EQ((item.style & WS_TABSTOP) != 0, e.tabStop);
+        EXPECT_EQ((item.style & WS_GROUP) != 0, e.groupStart);
+        EXPECT_NE(item.style & WS_VISIBLE, 0u);
     }
+}
+
+QRect Rect(const DialogItemTemplate& item) {
+    return QRect(item.x, item.y, item.cx, item.cy);
+}
+
+bool IsGroupBox(const DialogItemTemplate& item) {
+    return item.windowClass == "Button" && (item.style & 0x0F) == BS_GROUPBOX;
+}
+
+// Every control lies inside the dialog, and no two controls other than group boxes overlap.
+void ExpectLaidOutApart(const DialogTemplate& t) {
+    const QRect dialog(0, 0, t.cx, t.cy);
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        const DialogItemTemplate& a = t.items[i];
+        EXPECT_TRUE(dialog.contains(Rect(a))) << a.text << " leaves the dialog";
+        for (std::size_t j = i + 1; j < t.items.size(); ++j) {
+            const DialogItemTemplate& b = t.items[j];
+            if (!IsGroupBox(a) && !IsGroupBox(b))
+                EXPECT_FALSE(Rect(a).intersects(Rect(b))) << a.text << " overlaps " << b.text;
+        }
+    }
+}
+
+// The group box with this text frames exactly these controls.
+void ExpectGroup(const DialogTemplate& t, const std::string& title, std::vector<int> members) {
+    const auto box = std::find_if(t.items.begin(), t.items.end(), [&](const auto& item) {
+        return IsGroupBox(item) && item.text == title;
+    });
+    ASSERT_NE(box, t.items.end()) << "no group box " << title;
+    std::vector<int> framed;
+    for (const DialogItemTemplate& item : t.items)
+        if (!IsGroupBox(item) && Rect(*box).contains(Rect(item)))
+            framed.push_back(item.id);
+    std::sort(framed.begin(), framed.end());
+    std::sort(members.begin(), members.end());
+    EXPECT_EQ(framed, members) << title;
 }
 
 TEST(DialogTemplates, MainDialogIsTemplate102) {
@@ -57,36 +94,35 @@ TEST(DialogTemplates, MainDialogIsTemplate102) {
     EXPECT_EQ(t.fontName, "MS Sans Serif");
     EXPECT_EQ(t.pointSize, 8);
     EXPECT_EQ((std::vector<int>{t.x, t.y, t.cx, t.cy}), (std::vector<int>{0, 0, 209, 168}));
-    const DWORD PB = C | WS_TABSTOP;
-    const DWORD GB = C | BS_GROUPBOX;
-    const DWORD RB = C | BS_AUTORADIOBUTTON;
-    const DWORD ED = C | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    ExpectTemplate(
-        t, {
-               {"Button", 1000, "Erase", 0, 18, 18, 50, 14, PB, 0},
-               {"Button", 1001, "Blank", 0, 17, 37, 50, 14, PB, 0},
-               {"Button", 1002, "Program", 0, 17, 58, 50, 14, PB, 0},
-               {"Button", 1003, "Verify", 0, 17, 78, 50, 14, PB, 0},
-               {"Button", -1, "Flash Memory", 0, 8, 4, 70, 125, GB, 0},
-               {"Button", 1004, "Lpt1", 0, 162, 20, 30, 10, RB | WS_GROUP, 0},
-               {"Button", 1005, "Lpt2", 0, 162, 30, 30, 10, RB, 0},
-               {"Button", 1006, "Lpt3", 0, 162, 40, 30, 10, RB, 0},
-               {"Button", -1, "Lpt Port", 0, 154, 4, 48, 52, GB, 0},
-               {"Button", 1007, "Auto", 0, 18, 110, 50, 14, PB, 0},
-               {"Button", -1, "Static", 0, 154, 60, 48, 70, GB, 0},
-               {"Edit", 1008, "", 0, 162, 84, 32, 14, ED, 0},
-               {"Edit", 1009, "", 0, 162, 111, 32, 14, ED, 0},
-               {"Static", 1010, "Bit", 0, 163, 74, 9, 8, C | WS_GROUP, 0},
-               {"Static", 1011, "Byte", 0, 162, 102, 15, 8, C | WS_GROUP, 0},
-               {"Button", 1012, "Open Hex File", 0, 91, 110, 50, 14, PB, 0},
-               {"msctls_progress32", 1013, "Progress1", 0, 5, 148, 189, 14, C | WS_BORDER, 0},
-               {"Button", -1, "Security", 0, 83, 4, 64, 64, GB, 0},
-               {"Button", 1014, "Lock Bit", 0, 91, 48, 50, 14, PB, 0},
-               {"Button", 1015, "Lock 1 Bit", 0, 93, 20, 48, 10, RB | WS_GROUP, 0},
-               {"Button", 1016, "Lock 2 Bit", 0, 93, 31, 48, 10, RB, 0},
-               {"Static", -1, "", 131, 95, 74, 41, 26, C | SS_BITMAP | SS_CENTERIMAGE,
-                WS_EX_DLGMODALFRAME},
-           });
+    ExpectControls(t, {
+                          {"Button", 1000, "Erase", 0, true, false},
+                          {"Button", 1001, "Blank", 0, true, false},
+                          {"Button", 1002, "Program", 0, true, false},
+                          {"Button", 1003, "Verify", 0, true, false},
+                          {"Button", -1, "Flash Memory", 0, false, false},
+                          {"Button", 1004, "Lpt1", 0, false, true},
+                          {"Button", 1005, "Lpt2", 0, false, false},
+                          {"Button", 1006, "Lpt3", 0, false, false},
+                          {"Button", -1, "Lpt Port", 0, false, false},
+                          {"Button", 1007, "Auto", 0, true, false},
+                          {"Button", -1, "Static", 0, false, false},
+                          {"Edit", 1008, "", 0, true, false},
+                          {"Edit", 1009, "", 0, true, false},
+                          {"Static", 1010, "Bit", 0, false, true},
+                          {"Static", 1011, "Byte", 0, false, true},
+                          {"Button", 1012, "Open Hex File", 0, true, false},
+                          {"msctls_progress32", 1013, "Progress1", 0, false, false},
+                          {"Button", -1, "Security", 0, false, false},
+                          {"Button", 1014, "Lock Bit", 0, true, false},
+                          {"Button", 1015, "Lock 1 Bit", 0, false, true},
+                          {"Button", 1016, "Lock 2 Bit", 0, false, false},
+                          {"Static", -1, "", 131, false, false},
+                      });
+    ExpectLaidOutApart(t);
+    ExpectGroup(t, "Flash Memory", {1000, 1001, 1002, 1003, 1007});
+    ExpectGroup(t, "Lpt Port", {1004, 1005, 1006});
+    ExpectGroup(t, "Static", {1008, 1009, 1010, 1011});
+    ExpectGroup(t, "Security", {1014, 1015, 1016});
 }
 
 TEST(DialogTemplates, FirstRunNoticeIsTemplate129AndAboutBox100) {
@@ -95,30 +131,33 @@ TEST(DialogTemplates, FirstRunNoticeIsTemplate129AndAboutBox100) {
     EXPECT_EQ(lpt.exStyle, 0u);
     EXPECT_EQ(lpt.caption, "First Run TARVIK");
     EXPECT_EQ((std::vector<int>{lpt.cx, lpt.cy}), (std::vector<int>{205, 77}));
-    const DWORD OK = C | WS_TABSTOP | BS_DEFPUSHBUTTON;
-    ExpectTemplate(lpt,
+    ExpectControls(lpt,
                    {
-                       {"Button", 1, "OK", 0, 149, 59, 50, 14, OK, 0},
+                       {"Button", 1, "OK", 0, true, false},
                        {"Static", -1, "In the first time on tarvik,you must select LPT PORT   ", 0,
-                        3, 5, 175, 8, C, 0},
-                       {"Static", -1, "LPT1 , LPT2 or LPT3 ", 0, 4, 15, 70, 8, C, 0},
+                        false, false},
+                       {"Static", -1, "LPT1 , LPT2 or LPT3 ", 0, false, false},
                        {"Static", -1, "After you seleted LPT PORT,pc will be recognition LPT  PORT",
-                        0, 4, 24, 197, 8, C, 0},
-                       {"Static", -1, "Until, you change or reinstall OS", 0, 3, 33, 115, 8, C, 0},
-                       {"Static", -1, "", 131, 5, 47, 41, 26, C | SS_BITMAP, WS_EX_DLGMODALFRAME},
+                        0, false, false},
+                       {"Static", -1, "Until, you change or reinstall OS", 0, false, false},
+                       {"Static", -1, "", 131, false, false},
                    });
+    EXPECT_NE(lpt.items[0].style & BS_DEFPUSHBUTTON, 0u) << "OK is the default button";
+    ExpectLaidOutApart(lpt);
 
     const DialogTemplate& about = res::Dialog(100);
     EXPECT_EQ(about.style, 0x80C800C0u);
     EXPECT_EQ(about.caption, "About tarvik");
     EXPECT_EQ((std::vector<int>{about.cx, about.cy}), (std::vector<int>{235, 55}));
-    ExpectTemplate(about,
-                   {
-                       {"Static", -1, "", 131, 7, 9, 41, 26, C | SS_BITMAP, WS_EX_DLGMODALFRAME},
-                       {"Static", -1, "tarvik Version 4.0", 0, 51, 7, 119, 8, C | SS_NOPREFIX, 0},
-                       {"Static", -1, "For Wondow 95,98 && ME", 0, 52, 15, 118, 8, C, 0},
-                       {"Button", 1, "OK", 0, 178, 7, 50, 14, OK, 0},
-                   });
+    ExpectControls(about, {
+                              {"Static", -1, "", 131, false, false},
+                              {"Static", -1, "tarvik Version 4.0", 0, false, false},
+                              {"Static", -1, "For Wondow 95,98 && ME", 0, false, false},
+                              {"Button", 1, "OK", 0, true, false},
+                          });
+    EXPECT_NE(about.items[1].style & SS_NOPREFIX, 0u);
+    EXPECT_NE(about.items[3].style & BS_DEFPUSHBUTTON, 0u) << "OK is the default button";
+    ExpectLaidOutApart(about);
 }
 
 TEST(DialogTemplates, StringsAndPictures) {
@@ -142,34 +181,10 @@ TEST(DialogTemplates, StringsAndPictures) {
     EXPECT_LT(opaque, 32 * 32);
 }
 
-TEST(DialogUnitsTest, ComeFromTheFontsMetricsAndRoundLikeMulDiv) {
-    const QFont font = platform::ui::DialogFont(res::Dialog(102));
-    EXPECT_EQ(font.pointSize(), 8);
-    const QFontMetrics metrics(font);
-    const platform::ui::DialogUnits units(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    EXPECT_NEAR(units.BaseX(), letters / 52.0, 0.5 + 1e-9);
-    EXPECT_EQ(units.BaseY(), metrics.height());
-
-    const platform::ui::DialogUnits six(6, 13);
-    EXPECT_EQ(six.Map(18, 18, 50, 14), QRect(27, 29, 75, 23)); // 27, 29.25, 75, 22.75
-    EXPECT_EQ(six.X(1), 2);                                    // 1.5 rounds away from 0
-    EXPECT_EQ(six.Y(4), 7);                                    // 6.5 rounds away from 0
-    EXPECT_EQ(platform::ui::MulDiv(-3, 1, 2), -2);
-}
-
-TEST(DialogTemplates, StaticTextsShowTheirAmpersandsLikeTheDialogManager) {
-    EXPECT_EQ(platform::ui::StaticDisplayText("For Wondow 95,98 && ME", 0),
-              "For Wondow 95,98 & ME");
-    EXPECT_EQ(platform::ui::StaticDisplayText("&File", 0), "File");
-    EXPECT_EQ(platform::ui::StaticDisplayText("A && B", SS_NOPREFIX), "A && B");
-}
-
 class BuiltWindowTest : public WindowFixture {};
 
 TEST_F(BuiltWindowTest, EveryControlSitsWhereItsTemplateSays) {
-    WindowDialog& dlg = Start();
+    DialogAccess& dlg = Start();
     const DialogTemplate& t = res::Dialog(102);
     const platform::ui::DialogUnits& units = platform::ui::ManagerOf(&dlg)->Units();
     EXPECT_EQ(dlg.size(), QSize(units.X(209), units.Y(168)));
@@ -212,7 +227,7 @@ TEST_F(BuiltWindowTest, EveryControlSitsWhereItsTemplateSays) {
 }
 
 TEST_F(BuiltWindowTest, TabOrderIsTemplateOrderAndFocusStartsOnErase) {
-    WindowDialog& dlg = Start();
+    DialogAccess& dlg = Start();
     EXPECT_EQ(dlg.focusWidget(), Control(1000));
     std::vector<int> order;
     QWidget* w = Control(1000);

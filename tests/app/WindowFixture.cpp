@@ -17,7 +17,7 @@ WindowFixture::~WindowFixture() {
     m_hardware.Attach(nullptr);
 }
 
-WindowDialog& WindowFixture::Start() {
+DialogAccess& WindowFixture::Start() {
     m_dialog.emplace();
     platform::ui::SetMainWindow(&*m_dialog); // as the application object makes it
     m_dialog->Create();

@@ -9,10 +9,10 @@
 //   Profile()      the profile file's text; Stored(key) the key's value or nothing
 #pragma once
 
-#include "app/tarvikDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "sim/ProgrammingAdapter.h"
 #include "tests/app/ModalDriver.h"
+#include "tests/support/DialogAccess.h"
 #include "tests/support/ScopedConfigHome.h"
 #include "tests/support/SimulatedMachineFixture.h"
 
@@ -22,27 +22,13 @@
 #include <optional>
 #include <string>
 
-class WindowDialog : public CTarvikDlg {
-public:
-    using CTarvikDlg::CTarvikDlg;
-    using CTarvikDlg::m_LptDlg;
-    using CTarvikDlg::m_nDelayBit;
-    using CTarvikDlg::m_nDelayByte;
-    using CTarvikDlg::m_nLastAddress;
-    using CTarvikDlg::m_Port;
-    using CTarvikDlg::m_Progress;
-    using CTarvikDlg::OnSysCommand;
-    using CTarvikDlg::SetLpt;
-    using CTarvikDlg::UpdateData;
-};
-
 class WindowFixture : public testing_support::SimulatedMachineFixture {
 protected:
     WindowFixture();
     ~WindowFixture() override;
 
-    WindowDialog& Start();
-    WindowDialog& Dialog() { return *m_dialog; }
+    DialogAccess& Start();
+    DialogAccess& Dialog() { return *m_dialog; }
     QWidget* Control(int id);
     QLineEdit* Edit(int id);
     QAbstractButton* Button(int id);
@@ -59,5 +45,5 @@ protected:
     tarvik::test::ModalDriver m_modal;
     sim::ParallelPortHardware& m_hardware;
     sim::ProgrammingAdapter m_adapter;
-    std::optional<WindowDialog> m_dialog;
+    std::optional<DialogAccess> m_dialog;
 };

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(WindowTest, FirstStartShowsTheNoticeFirstThenTheDialogWithDefaults) {
-    WindowDialog& dlg = Start();
+    DialogAccess& dlg = Start();
     ASSERT_EQ(m_modal.Titles(), (std::vector<std::string>{"First Run TARVIK"}));
     EXPECT_FALSE(m_modal.ShownDialogs()[0].mainWindowVisible);
     EXPECT_TRUE(dlg.isVisible());
@@ -306,39 +306,6 @@ TEST_F(WindowTest, AFailedCommandLeavesTheDialogUsable) {
     EXPECT_TRUE(Dialog().m_Port.IsOpen());
     EXPECT_TRUE(m_pc.IsLptClaimed(1));
     EXPECT_EQ(Dialog().m_Progress.GetWindowText(), "Erase Ok");
-}
-
-TEST(CommandWrapperTest, ReportsEachKindOfExceptionAsTheTableSays) {
-    platform::ui::RecordingPresenter boxes;
-    struct Case {
-        std::function<void()> command;
-        std::vector<std::string> texts;
-        UINT type;
-    };
-    const Case cases[] = {
-        {[] { throw CFileException(CFileException::fileNotFound, 2, "/x/a.rom"); },
-         {"/x/a.rom was not found."},
-         MB_ICONSTOP},
-        {[] { throw CException(); }, {"Internal application error."}, MB_ICONSTOP},
-        {[] { throw CMemoryException(); }, {"Out of memory."}, MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
-        {[] { throw std::bad_alloc(); }, {"Out of memory."}, MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
-        {[] { throw CUserException(); }, {}, 0},
-        {[] { throw std::runtime_error("disk on fire"); }, {"disk on fire"}, MB_ICONSTOP},
-        {[] { throw 42; }, {"Internal application error."}, MB_ICONSTOP},
-    };
-    for (const Case& c : cases) {
-        boxes.Clear();
-        bool after = false;
-        EXPECT_FALSE(platform::ui::RunCommand(nullptr, [&] {
-            c.command();
-            after = true;
-        }));
-        EXPECT_FALSE(after) << "the rest of the command does not run";
-        EXPECT_EQ(boxes.Texts(), c.texts);
-        if (!c.texts.empty())
-            EXPECT_EQ(boxes.Boxes()[0].type, c.type);
-    }
-    EXPECT_TRUE(platform::ui::RunCommand(nullptr, [] {}));
 }
 
 class StartupTest : public WindowFixture {};

@@ -1,5 +1,6 @@
 #include "platform/File.h"
 #include "platform/ErrorCodes.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 
 class FileTest : public ::testing::Test {
 protected:
-    FileTest() {
-        char pattern[] = "/tmp/tarvik-file-XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
-    ~FileTest() override { fs::remove_all(m_dir); }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
 
     static int CauseOfOpening(const std::string& path, UINT flags) {
@@ -31,7 +27,8 @@ protected:
         }
     }
 
-    fs::path m_dir;
+    tarvik::test::TemporaryFolder m_folder{"tarvik-file"};
+    fs::path m_dir = m_folder.Path();
 };
 
 TEST_F(FileTest, WritesReadsAndMeasures) {

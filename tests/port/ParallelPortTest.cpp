@@ -1,4 +1,5 @@
 #include "tests/port/PortProbe.h"
+#include "tests/support/ParallelExceptionCode.h"
 #include "tests/support/SimulatedMachineFixture.h"
 
 #include "platform/ErrorCodes.h"
@@ -17,12 +18,7 @@ protected:
 
     // Opens nPort and returns the code it threw, or ERROR_SUCCESS.
     static DWORD OpenCode(CParallelPort& port, int nPort) {
-        try {
-            port.Open(nPort);
-            return ERROR_SUCCESS;
-        } catch (const CParallelException& e) {
-            return e.m_dwError;
-        }
+        return tarvik::test::ParallelExceptionCode([&] { port.Open(nPort); });
     }
 
     sim::ParallelPortHardware& m_hardware;

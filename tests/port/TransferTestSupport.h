@@ -5,6 +5,8 @@
 #include "platform/ErrorCodes.h"
 #include "port/ParallelException.h"
 #include "port/ParallelPortFileTransfer.h"
+#include "tests/support/ParallelExceptionCode.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace transfer_test {
@@ -21,27 +24,7 @@ namespace transfer_test {
 using Bytes = std::vector<std::uint8_t>;
 
 // A fresh directory under the system's temporary directory, removed with its contents.
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvik-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempDirectory = tarvik::test::TemporaryFolder;
 
 // Contents that differ from byte to byte and from one file size to the next.
 inline Bytes Pattern(std::size_t size, std::uint32_t seed = 1) {
@@ -78,12 +61,7 @@ inline Bytes Stream(const std::string& name, const Bytes& contents) {
 
 // The code of the CParallelException the call throws; ERROR_SUCCESS when it throws none.
 template <class Call> DWORD ThrownCode(Call&& call) {
-    try {
-        call();
-    } catch (const CParallelException& e) {
-        return e.m_dwError;
-    }
-    return ERROR_SUCCESS;
+    return tarvik::test::ParallelExceptionCode(std::forward<Call>(call));
 }
 
 inline std::string Warning(DWORD code) {

@@ -1,5 +1,6 @@
 // The simulated chip's state kept in an Intel HEX file and its side file.
 #include "sim/ChipStateFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ using Status = sim::ChipStateResult::Status;
 
 class ChipStateFileTest : public ::testing::Test {
 protected:
-    ChipStateFileTest() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("tarvik-chip-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    ~ChipStateFileTest() override { fs::remove_all(m_dir); }
-
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
     static void WriteText(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
@@ -47,7 +39,8 @@ protected:
         return c;
     }
 
-    fs::path m_dir;
+    tarvik::test::TemporaryFolder m_folder{"tarvik-chip"};
+    fs::path m_dir = m_folder.Path();
 };
 
 TEST_F(ChipStateFileTest, SavedStateLoadsBackUnchanged) {

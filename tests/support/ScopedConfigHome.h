@@ -2,6 +2,8 @@
 // fresh temporary folder, removed again (with the previous environment restored) at the end.
 #pragma once
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <optional>
 #include <string>
 
@@ -23,11 +25,9 @@ public:
     void WriteProfile(const std::string& content) const;
 
 private:
+    TemporaryFolder m_folder;
     std::string m_dir;
     std::optional<std::string> m_previous;
 };
-
-// Removes a folder and everything in it.
-void RemoveTree(const std::string& path);
 
 } // namespace tarvik::test

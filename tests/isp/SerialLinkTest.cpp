@@ -1,4 +1,4 @@
-#include "tests/app/LinkDialog.h"
+#include "tests/support/EngineRig.h"
 #include "tests/support/SimulatedMachineFixture.h"
 
 #include "sim/ProgrammingAdapter.h"
@@ -51,42 +51,47 @@ protected:
     SerialLinkTest() : m_hardware(m_pc.InstallPort(0x378, sim::PortKind::Ecp)) {
         PresentLptDevices(1);
         m_hardware.Attach(&m_analyser);
-        m_dialog.emplace();
-        m_dialog->Port().Open(1);
-        m_dialog->SetDelays(0, 1);
+        m_rig.emplace();
+        m_rig->port.Open(1);
+        SetDelays(0, 1);
     }
     ~SerialLinkTest() override {
-        m_dialog.reset();
+        m_rig.reset();
         m_hardware.Attach(nullptr);
     }
 
-    LinkDialog& Dialog() { return *m_dialog; }
+    isp::SerialLink& Link() { return m_rig->link; }
+    CParallelPort& Port() { return m_rig->port; }
+    void SetDelays(UINT nBit, UINT nByte) {
+        m_rig->nDelayBit = nBit;
+        m_rig->nDelayByte = nByte;
+    }
     sim::At90s8535& Chip() { return m_adapter.Chip(); }
     std::array<BYTE, 4> Exchange(std::array<BYTE, 4> out) {
         std::array<BYTE, 4> in{};
-        EXPECT_EQ(Dialog().SendInstructionFormat(out.data(), in.data()), 1);
+        EXPECT_EQ(Link().SendInstructionFormat(out.data(), in.data()), 1);
         return in;
     }
-    bool LineSck() { return (m_dialog->Port().ReadData() & kSck) != 0; }
-    bool LineReset() { return (m_dialog->Port().ReadData() & kReset) != 0; }
-    bool LineMosi() { return (m_dialog->Port().ReadControl() & kMosi) != 0; }
+    bool LineSck() { return (Port().ReadData() & kSck) != 0; }
+    bool LineReset() { return (Port().ReadData() & kReset) != 0; }
+    bool LineMosi() { return (Port().ReadControl() & kMosi) != 0; }
 
     // Reset and Programming Enable, as every programming run begins.
     void EnterProgramming() {
-        Dialog().InitialReset();
-        ASSERT_TRUE(Dialog().ProgramEnable());
+        Link().InitialReset();
+        ASSERT_TRUE(Link().ProgramEnable());
     }
 
     sim::ParallelPortHardware& m_hardware;
     sim::ProgrammingAdapter m_adapter;
     LineAnalyser m_analyser{m_adapter};
-    std::optional<LinkDialog> m_dialog;
+    std::optional<testing_support::EngineRig> m_rig;
 };
 
 TEST_F(SerialLinkTest, ProgrammingEnableGoesOutMostSignificantBitFirst) {
-    Dialog().InitialReset();
+    Link().InitialReset();
     m_analyser.mosiAtRisingEdges.clear();
-    Dialog().ProgramEnable();
+    Link().ProgramEnable();
     const char* expected = "10101100010100110000000000000000";
     std::string seen;
     for (bool level : m_analyser.mosiAtRisingEdges)
@@ -113,56 +118,56 @@ TEST_F(SerialLinkTest, EachSampleIsTakenBeforeItsRisingEdge) {
 }
 
 TEST_F(SerialLinkTest, LinkLeavesTheOtherRegisterBitsAlone) {
-    Dialog().Port().WriteData(0xA8);    // bits 2-7 a pattern, SCK and RESET low
-    Dialog().Port().WriteControl(0x5A); // bits 1-7 a pattern, MOSI low
+    Port().WriteData(0xA8);    // bits 2-7 a pattern, SCK and RESET low
+    Port().WriteControl(0x5A); // bits 1-7 a pattern, MOSI low
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"InitialReset", [&] { Dialog().InitialReset(); }},
-        {"ProgramEnable", [&] { Dialog().ProgramEnable(); }},
+        {"InitialReset", [&] { Link().InitialReset(); }},
+        {"ProgramEnable", [&] { Link().ProgramEnable(); }},
         {"SendInstructionFormat",
          [&] {
              Exchange({0xFF, 0x55, 0xAA, 0x01});
          }},
-        {"Clock", [&] { Dialog().Clock(); }},
-        {"EndProgram", [&] { Dialog().EndProgram(); }},
-        {"ClearReset", [&] { Dialog().ClearReset(); }},
+        {"Clock", [&] { Link().Clock(); }},
+        {"EndProgram", [&] { Link().EndProgram(); }},
+        {"ClearReset", [&] { Link().ClearReset(); }},
     };
     for (const auto& [name, step] : steps) {
         step();
-        EXPECT_EQ(Dialog().Port().ReadData() & 0xFC, 0xA8) << name;
-        EXPECT_EQ(Dialog().Port().ReadControl() & 0xFE, 0x5A) << name;
+        EXPECT_EQ(Port().ReadData() & 0xFC, 0xA8) << name;
+        EXPECT_EQ(Port().ReadControl() & 0xFE, 0x5A) << name;
     }
 }
 
 TEST_F(SerialLinkTest, ClearResetDropsSckAsWell) {
-    Dialog().SetClock();
-    Dialog().SetReset();
+    Link().SetClock();
+    Link().SetReset();
     ASSERT_TRUE(LineSck() && LineReset());
-    Dialog().ClearReset();
+    Link().ClearReset();
     EXPECT_FALSE(LineSck());
     EXPECT_FALSE(LineReset());
 }
 
 TEST_F(SerialLinkTest, InitialResetSleepsFourTimesTheByteDelay) {
-    Dialog().SetDelays(0, 3);
+    SetDelays(0, 3);
     m_clock->ClearSleeps();
-    Dialog().InitialReset();
+    Link().InitialReset();
     EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{600, 600, 600, 600}));
 }
 
 TEST_F(SerialLinkTest, LineLevelsAfterEachStepOfARun) {
-    Dialog().EndProgram();
-    Dialog().Port().WriteControl(Dialog().Port().ReadControl() | kMosi);
-    Dialog().InitialReset();
+    Link().EndProgram();
+    Port().WriteControl(Port().ReadControl() | kMosi);
+    Link().InitialReset();
     EXPECT_FALSE(LineSck());
     EXPECT_FALSE(LineReset());
     EXPECT_TRUE(LineMosi()); // untouched by the reset sequence
-    ASSERT_TRUE(Dialog().ProgramEnable());
+    ASSERT_TRUE(Link().ProgramEnable());
     EXPECT_FALSE(LineSck());
     EXPECT_FALSE(LineReset());
     EXPECT_FALSE(LineMosi()); // bit 0 of the last byte sent
     Exchange({0x28, 0x00, 0x00, 0x01});
     EXPECT_TRUE(LineMosi());
-    Dialog().EndProgram();
+    Link().EndProgram();
     EXPECT_TRUE(LineSck());
     EXPECT_TRUE(LineReset());
     EXPECT_TRUE(LineMosi());
@@ -177,10 +182,10 @@ TEST_F(SerialLinkTest, ProgramEnableFindsSyncAfterLostAttemptsAndGivesUpAfter32)
     for (const Case& c : {Case{0, true}, Case{1, true}, Case{7, true}, Case{31, true},
                           Case{32, false}, Case{40, false}}) {
         Chip().SetOutOfSyncEnables(c.lost);
-        Dialog().EndProgram();
-        Dialog().InitialReset();
+        Link().EndProgram();
+        Link().InitialReset();
         Chip().ClearCounters();
-        EXPECT_EQ(Dialog().ProgramEnable(), c.found ? TRUE : FALSE) << c.lost << " lost";
+        EXPECT_EQ(Link().ProgramEnable(), c.found ? TRUE : FALSE) << c.lost << " lost";
         EXPECT_EQ(Chip().InProgrammingMode(), c.found) << c.lost << " lost";
         if (c.found) {
             EXPECT_EQ(Chip().Counters().programmingEnables, 1u);
@@ -190,8 +195,8 @@ TEST_F(SerialLinkTest, ProgramEnableFindsSyncAfterLostAttemptsAndGivesUpAfter32)
 
 TEST_F(SerialLinkTest, NoChipGivesNoSync) {
     m_adapter.SetChipPresent(false);
-    Dialog().InitialReset();
-    EXPECT_EQ(Dialog().ProgramEnable(), FALSE);
+    Link().InitialReset();
+    EXPECT_EQ(Link().ProgramEnable(), FALSE);
 }
 
 TEST_F(SerialLinkTest, AWordWrittenThroughTheLinkReadsBack) {
@@ -237,10 +242,10 @@ double CpuSeconds(const std::function<void()>& work) {
 TEST_F(SerialLinkTest, ClockDelayIsACountdownScaledByTheBitDelay) {
     const auto before = m_clock->NowMicroseconds();
     auto run = [&](UINT factor) {
-        Dialog().SetDelays(factor, 1);
+        SetDelays(factor, 1);
         return CpuSeconds([&] {
             for (int i = 0; i < 20; ++i)
-                Dialog().ClockDelay();
+                Link().ClockDelay();
         });
     };
     const double none = run(0);

@@ -1,0 +1,143 @@
+#include "platform/ui/DialogManager.h"
+
+#include "platform/ui/DialogBuilder.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+
+namespace platform::ui {
+
+namespace {
+
+PopupMenuRunner g_popupRunner;
+
+} // namespace
+
+SystemMenu::SystemMenu() {
+    m_items.push_back({MF_STRING, SC_CLOSE, "&Close\tAlt+F4"});
+}
+
+void SystemMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& text) {
+    m_items.push_back({nFlags, (nFlags & MF_SEPARATOR) != 0 ? 0u : nIDNewItem, text});
+}
+
+std::unique_ptr<QMenu> SystemMenu::CreateMenu(QWidget* parent) const {
+    auto menu = std::make_unique<QMenu>(parent);
+    for (const Item& item : m_items) {
+        if ((item.flags & MF_SEPARATOR) != 0) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromStdString(item.text));
+        action->setData(item.id);
+    }
+    return menu;
+}
+
+void InstallPopupMenuRunner(PopupMenuRunner runner) {
+    g_popupRunner = std::move(runner);
+}
+
+QAction* RunPopupMenu(QMenu& menu, const QPoint& globalPos) {
+    if (g_popupRunner)
+        return g_popupRunner(menu, globalPos);
+    return menu.exec(globalPos);
+}
+
+DialogManager::DialogManager(QDialog& dialog, DialogTemplate tmpl, DialogUnits units)
+    : QObject(&dialog), m_dialog(dialog), m_template(std::move(tmpl)), m_units(units) {
+    setObjectName(QStringLiteral("tarvikDialogManager"));
+    dialog.installEventFilter(this);
+}
+
+void DialogManager::ShowSystemMenu(const QPoint& globalPos) {
+    std::unique_ptr<QMenu> menu = m_systemMenu.CreateMenu(&m_dialog);
+    QAction* chosen = RunPopupMenu(*menu, globalPos);
+    if (chosen == nullptr || !chosen->data().isValid())
+        return;
+    const UINT id = chosen->data().toUInt();
+    menu.reset();
+    if (onSysCommand)
+        onSysCommand(id, 0);
+    else
+        DefaultSysCommand(id, 0);
+}
+
+void DialogManager::DefaultSysCommand(UINT nID, LPARAM) {
+    if ((nID & 0xFFF0u) == SC_CLOSE)
+        SendCancel();
+}
+
+void DialogManager::SendOk() {
+    if (onOk)
+        onOk();
+    else
+        m_dialog.done(IDOK);
+}
+
+void DialogManager::SendCancel() {
+    if (onCancel)
+        onCancel();
+    else
+        m_dialog.done(IDCANCEL);
+}
+
+bool DialogManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &m_dialog)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (modifiers == Qt::NoModifier)) {
+            if (auto* focused = qobject_cast<QPushButton*>(m_dialog.focusWidget());
+                focused != nullptr && focused->isEnabled()) {
+                focused->click();
+                return true;
+            }
+            for (QWidget* control : DialogControls(&m_dialog)) {
+                auto* button = qobject_cast<QPushButton*>(control);
+                if (button != nullptr && button->isDefault() && button->isVisible()) {
+                    if (button->isEnabled())
+                        button->click();
+                    return true;
+                }
+            }
+            SendOk();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+            SendCancel();
+            return true;
+        }
+        if (key->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+            SendApplicationCommand(ID_HELP);
+            return true;
+        }
+        if (key->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
+            ShowSystemMenu(m_dialog.mapToGlobal(QPoint(0, 0)));
+            return true;
+        }
+        return false;
+    }
+    case QEvent::ContextMenu:
+        ShowSystemMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    case QEvent::Close:
+        // The close box is the Cancel command; the dialog ends only if Cancel ends it.
+        event->ignore();
+        SendCancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace platform::ui
