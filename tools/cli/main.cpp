@@ -2,13 +2,13 @@
 // adapter and simulated PC as the window, without Qt or a display.
 #include "platform/Machine.h"
 #include "platform/startup/PlatformOptions.h"
+#include "platform/startup/SimulatedChipSettings.h"
 #include "platform/startup/SimulationSetup.h"
 #include "res/Version.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/Programmer.h"
-#include "tools/cli/SimulatedChipSettings.h"
 #include "tools/cli/TerminalProgress.h"
 
 #include <cstdio>
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
             std::fputs(simulation->Messages().c_str(), stderr);
         if (const char* settings = std::getenv("TARVIK_SIM_CHIP"); settings != nullptr) {
             const std::string error =
-                cli::ApplySimulatedChipSettings(settings, simulation->Adapter());
+                platform::ApplySimulatedChipSettings(settings, simulation->Adapter());
             if (!error.empty()) {
                 std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
                 return cli::kUsageOrFile;

@@ -1,9 +1,9 @@
-#include "tools/cli/SimulatedChipSettings.h"
+#include "platform/startup/SimulatedChipSettings.h"
 
 #include <charconv>
 #include <sstream>
 
-namespace cli {
+namespace platform {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
     return {};
 }
 
-} // namespace cli
+} // namespace platform

@@ -1,4 +1,4 @@
-// The simulated chip of tarvik-cli --simulate can be made into another part or a faulty
+// The simulated chip of --simulate can be made into another part or a faulty
 // one, for tests and demonstrations, through the environment variable TARVIK_SIM_CHIP: a
 // comma-separated list of
 //
@@ -13,9 +13,9 @@
 
 #include <string>
 
-namespace cli {
+namespace platform {
 
 // Applies the settings; the reason when the text is not understood, empty otherwise.
 std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter);
 
-} // namespace cli
+} // namespace platform
