@@ -10,7 +10,8 @@ enum ExitStatus : int {
     kChipDisagreed = 1, // the chip's answer or a verify did not match
     kUsageOrFile = 2,   // the command line, or a file to read or write
     kPortOrAdapter = 3, // the port could not be had, or nothing answers on it
-    kInterrupted = 130, // SIGINT: stopped at the next instruction, chip released
+    kInterrupted = 130, // SIGINT: stopped at the next instruction, chip released (SIGTERM
+                        // and SIGHUP the same, with 128 + their number)
 };
 
 // Ends a command: main prints the message as one line and exits with the status.
@@ -19,7 +20,9 @@ struct Failure {
     std::string message;
 };
 
-// SIGINT arrived; the command stops before its next instruction.
-struct Interrupted {};
+// A signal arrived; the command stops before its next instruction.
+struct Interrupted {
+    int signal;
+};
 
 } // namespace cli

@@ -12,8 +12,8 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
+extern "C" void OnInterrupt(int signal) {
+    g_interrupted = signal;
 }
 
 const char* TypeName(CParallelPortSettings::PortType type) {
@@ -141,7 +141,7 @@ void Programmer::Release() {
 
 void Programmer::CheckStop() {
     if (g_interrupted != 0)
-        throw Interrupted{};
+        throw Interrupted{static_cast<int>(g_interrupted)};
 }
 
 void Programmer::CatchInterrupt() {
@@ -149,7 +149,10 @@ void Programmer::CatchInterrupt() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
+    // SIGTERM and SIGHUP (a killed make, a closed terminal) end the same way, so that the
+    // chip is released and the simulated chip's state saved whichever arrives.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 } // namespace cli

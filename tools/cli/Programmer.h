@@ -40,10 +40,10 @@ public:
     isp::FastTiming* Fast() { return m_fast.get(); }
     std::string TimingDescription() const;
 
-    // Throws Interrupted once SIGINT has arrived; called before every instruction a
-    // command sends, so that it stops at the next one.
+    // Throws Interrupted once SIGINT (or SIGTERM, SIGHUP) has arrived; called before every
+    // instruction a command sends, so that it stops at the next one.
     static void CheckStop();
-    // Installs the SIGINT handler that CheckStop answers to.
+    // Installs the signal handler that CheckStop answers to.
     static void CatchInterrupt();
 
 private:

@@ -11,8 +11,10 @@
 #include "tools/cli/Programmer.h"
 #include "tools/cli/TerminalProgress.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,10 +39,14 @@ int Run(const cli::CliOptions& options) {
             progress.End(false);
             status = failure.status;
             message = failure.message;
-        } catch (const cli::Interrupted&) {
+        } catch (const cli::Interrupted& interrupted) {
             progress.End(false);
-            status = cli::kInterrupted;
-            message = "interrupted: stopped before the next instruction, the chip is released.";
+            status = 128 + interrupted.signal;
+            message = interrupted.signal == SIGINT
+                          ? "interrupted: stopped before the next instruction, the chip is "
+                            "released."
+                          : std::string(strsignal(interrupted.signal)) +
+                                ": stopped before the next instruction, the chip is released.";
         }
     }
     if (!message.empty())

@@ -198,6 +198,16 @@ sigint)
     run "the chip answers after the interrupt" 0 "$cli" "$sim" info
     # What was written before the stop is in the saved state.
     run "partly written" 1 "$cli" "$sim" blank
+    # SIGTERM (a killed make) ends the same way, with its own status.
+    "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
+    pid=$!
+    sleep 0.5
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
+    expect_text "terminated" "$dir/err" "Terminated: stopped before the next instruction, the chip is released."
+    run "the chip answers after SIGTERM" 0 "$cli" "$sim" info
     ;;
 status)
     run "--help" 0 "$cli" --help
