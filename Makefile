@@ -3,6 +3,7 @@
 # make bench          build and run the benchmarks
 # make test-sanitize  the whole test suite built with AddressSanitizer and UBSan
 # make fuzz           each fuzz target for FUZZ_SECONDS (default 600) from its seed corpus
+# make deb            the Debian package tarvik_VERSION_ARCH.deb in the build folder
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
@@ -10,16 +11,18 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# Debian packages the build, the tests and the benchmarks need.
+# Debian packages the build, the tests and the benchmarks need; the second line is for the
+# package, the manual pages, the metadata and the line traces and their checks.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev xdg-utils libelf-dev
+            libbenchmark-dev xdg-utils libelf-dev \
+            dpkg-dev file lintian man-db groff-base appstream desktop-file-utils sigrok-cli
 
 # What the fuzz build needs besides: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps install-packages configure build test run bench install clean test-sanitize fuzz
+.PHONY: all deps fuzz-deps install-packages configure build test run bench install deb clean test-sanitize fuzz
 
 all: build
 
@@ -61,6 +64,11 @@ bench: build
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, built by CPack from what `make install` puts under /usr.
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
+	@ls $(BUILD_DIR)/tarvik_*.deb
 
 # Leak checking is on: what Qt and fontconfig keep for the life of the process stays
 # reachable and is not reported, so any leak found is one of ours.

@@ -25,8 +25,19 @@ void CTarvikDlg::EngineFrontEnd::StepIt() {
     m_dlg.m_Progress.StepIt();
 }
 
+// A read-back that shows the chip did not take what was sent is a warning; everything else
+// is a plain message.
 void CTarvikDlg::EngineFrontEnd::Show(const isp::Message& message) {
-    AfxMessageBox(&m_dlg, message.text, MB_OK);
+    switch (message.kind) {
+    case isp::MessageKind::EraseIncomplete:
+    case isp::MessageKind::ProgramError:
+    case isp::MessageKind::LockBitsNotTaken:
+        AfxMessageBox(&m_dlg, message.text, MB_ICONEXCLAMATION);
+        break;
+    default:
+        AfxMessageBox(&m_dlg, message.text, MB_OK);
+        break;
+    }
 }
 
 void CTarvikDlg::EngineFrontEnd::OpenForRun() {

@@ -27,9 +27,10 @@ void SetCheck(QAbstractButton* button) {
 
 int CTarvikDlg::SetLpt() {
     const int n = static_cast<int>(GetProfileInt(kSection, kLptPort, 0));
-    if (n == 0) {
-        // No port chosen yet: ask for one. The radio buttons store the choice; nothing is
-        // opened on this call.
+    if (n < 1 || n > 3) {
+        // No port chosen yet, or a stored number that names none of LPT1 to LPT3 (a
+        // hand-edited profile): ask for one, or every operation would end without a word.
+        // The radio buttons store the choice; nothing is opened on this call.
         m_LptDlg.DoModal();
     }
     switch (n) {

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     std::optional<SimulatedPcSession> simulation;
     if (options.simulate) {
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
+        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
+            std::fprintf(stderr, "%s: %s", name.c_str(), simulation->Messages().c_str());
+            return 1;
+        }
         if (!simulation->Messages().empty())
             std::fputs(simulation->Messages().c_str(), stderr);
         platform::SelectMachine(&simulation->Machine());

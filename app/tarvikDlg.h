@@ -78,6 +78,7 @@ protected:
     int OnButtonVerify();
     void OnButtonAuto();
     void OnButtonLockBit();
+    // FALSE, after its box, at the first byte that does not read back as written.
     int WriteFlash();
     void WriteLockBit1();
     void WriteLockBit2();

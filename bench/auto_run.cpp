@@ -51,10 +51,10 @@ int main() {
     const double wall = WallSeconds() - wallStart;
     const double cpu = ThreadCpuSeconds() - cpuStart;
 
-    // Instructions: Erase 2, Blank 1 + 8192, Program 1 + 8192, Verify 1 + 8192; 64 ClockDelays
-    // each. Sleeps: four reset sequences of 4 x 200 ms, 10 ms after the erase, 4 ms per
-    // written byte.
-    const double instructions = 2 + 3 * (1 + 8192);
+    // Instructions: Erase 4 (with its read of word 0), Blank 1 + 8192, Program 1 + 2 x 8192
+    // (each byte written and read back), Verify 1 + 8192; 64 ClockDelays each. Sleeps: four
+    // reset sequences of 4 x 200 ms, 10 ms after the erase, 4 ms per written byte.
+    const double instructions = 4 + 3 * (1 + 8192) + 8192;
     const double clockDelays = instructions * 64;
     const double sleeps = 4 * 0.8 + 0.010 + 8192 * 0.004;
     const double required = sleeps + clockDelays * clockDelay;

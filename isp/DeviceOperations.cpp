@@ -16,13 +16,19 @@ namespace {
 const char* const kNoDeviceText =
     "No device answers.\n\nCheck that the adapter is plugged into the selected port, that the "
     "chip has power, and try a larger bit delay.";
+const char* const kEraseIncompleteText =
+    "Erase did not complete: the chip still holds data.\n\nRaise the Byte delay and erase again.";
+const char* const kProgramErrorPattern =
+    "Program Error at address 0x%04X: the chip holds 0x%02X, the file 0x%02X.\n\nThe chip may be "
+    "locked (erase it first), or its writes need more time: raise the Byte delay.";
+const char* const kLockBitsPattern = "The lock bits did not take: the chip reads 0x%02X.";
 const char* const kNoPortText =
     "No port is open yet.\n\nChoose Lpt1, Lpt2 or Lpt3, then run Erase, Blank, Program or "
     "Verify once to open it.";
 
-std::string Format(const char* pattern, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
+template <typename... Values> std::string Format(const char* pattern, Values... values) {
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, values...);
     return text;
 }
 
@@ -55,6 +61,18 @@ BOOL DeviceOperations::Erase() {
     ChipErase(m_link);
     m_progress.StepIt();
     m_link.Timing().ChipEraseWait(m_link);
+    // Word 0 only: enough to see an erase that did not run or did not finish in its wait,
+    // at the cost of two instructions. Blank is the full check, and Auto runs it. Both
+    // bytes are read every time, so that the run is the same whatever they hold.
+    const BYTE low = ReadFlashByte(m_link, 0);
+    const BYTE high = ReadFlashByte(m_link, 1);
+    if (low != 0xFF || high != 0xFF) {
+        const DWORD at = low != 0xFF ? 0 : 1;
+        m_messages.Show(
+            {MessageKind::EraseIncomplete, kEraseIncompleteText, at, 0xFF, at == 0 ? low : high});
+        m_link.EndProgram();
+        return FALSE;
+    }
     m_link.EndProgram();
     m_progress.SetCaption("Erase Ok");
     return TRUE;
@@ -93,13 +111,19 @@ BOOL DeviceOperations::Program(const FlashBytes& image, DWORD nLastAddress) {
     TimingRun run(m_link.Timing());
     if (!BeginProgrammingRun())
         return FALSE;
-    WriteFlash(image, nLastAddress);
+    if (!WriteFlash(image, nLastAddress)) {
+        m_link.EndProgram();
+        return FALSE;
+    }
     m_link.EndProgram();
     m_progress.SetCaption("Program Flash Ok");
     return TRUE;
 }
 
 // Whole words up to the one holding the last address, both bytes of each, 0xFF included.
+// Each byte is read back once its write has had its wait: a locked chip, a bit that no
+// longer programs or a write slower than the wait all show there, on the byte they spoil,
+// and the run stops.
 int DeviceOperations::WriteFlash(const FlashBytes& image, DWORD nLastAddress) {
     m_progress.SetCaption("Program Flash");
     m_progress.SetPos(0);
@@ -110,6 +134,15 @@ int DeviceOperations::WriteFlash(const FlashBytes& image, DWORD nLastAddress) {
         for (DWORD b = 2 * w; b < 2 * w + 2; ++b) {
             WriteFlashByte(m_link, b, image[b]);
             m_link.Timing().FlashWriteWait(m_link, b, image[b]);
+            const BYTE onChip = ReadFlashByte(m_link, b);
+            if (onChip != image[b]) {
+                m_messages.Show(
+                    {MessageKind::ProgramError,
+                     Format(kProgramErrorPattern, static_cast<unsigned>(b),
+                            static_cast<unsigned>(onChip), static_cast<unsigned>(image[b])),
+                     b, image[b], onChip});
+                return FALSE;
+            }
             m_progress.SetCaption(
                 Format("Program Flash %d%%", progress::PercentOfByte(b, divisor)));
             m_progress.StepIt();
@@ -183,6 +216,18 @@ BOOL DeviceOperations::WriteLockBits(BYTE nSecondByte, const char* pszCaption,
         return FALSE;
     isp::WriteLockBits(m_link, nSecondByte);
     m_link.Timing().LockBitsWait(m_link);
+    // Each bit the instruction asked for (a 0 in bit 1 of the second byte asks for LB1, a 0
+    // in bit 2 for LB2) must read programmed (0) before the chip is released.
+    const BYTE lockBits = ReadLockAndFuseBits(m_link);
+    const BYTE asked = static_cast<BYTE>(((nSecondByte & 0x02) == 0 ? at90s8535::kLockBit1 : 0) |
+                                         ((nSecondByte & 0x04) == 0 ? at90s8535::kLockBit2 : 0));
+    if ((lockBits & asked) != 0) {
+        m_messages.Show({MessageKind::LockBitsNotTaken,
+                         Format(kLockBitsPattern, static_cast<unsigned>(lockBits)), 0, 0,
+                         lockBits});
+        m_link.EndProgram();
+        return FALSE;
+    }
     m_link.EndProgram();
     m_progress.StepIt();
     m_progress.SetCaption(pszCaptionOk);

@@ -24,8 +24,9 @@ public:
 
     SerialLink& Link() const { return m_link; }
 
-    // Each returns FALSE when its run did not get through: no port, no device, or (Blank,
-    // Verify) the first byte that failed the check, after its message.
+    // Each returns FALSE when its run did not get through: no port, no device, or the first
+    // check that failed (Erase reads word 0 back, Program every byte it writes, the lock
+    // operations the lock bits; Blank and Verify read the flash), after its message.
     BOOL Erase();
     BOOL Blank();
     BOOL Program(const FlashBytes& image, DWORD nLastAddress);
@@ -37,7 +38,8 @@ public:
     // operations never open one. With no choice only the message "No select Lock bit".
     void LockBit(LockChoice choice);
 
-    // The writing of the image inside a programming run that has begun. Always TRUE.
+    // The writing of the image inside a programming run that has begun; FALSE, after its
+    // message, at the first byte that does not read back as written.
     int WriteFlash(const FlashBytes& image, DWORD nLastAddress);
     // Reset and Programming Enable; FALSE, after telling the user and releasing the chip,
     // when no device answers.

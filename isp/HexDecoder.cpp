@@ -109,7 +109,7 @@ int StoreHexRecord(FlashBytes& image, DWORD& nLastAddress, DWORD nAddress, const
         return TRUE;
 
     std::copy(pData, pData + nCount, image.begin() + nAddress);
-    nLastAddress = nAddress + nCount - 1;
+    nLastAddress = std::max<DWORD>(nLastAddress, nAddress + nCount - 1);
     return TRUE;
 }
 

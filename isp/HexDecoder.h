@@ -24,7 +24,8 @@ struct HexDecodeResult {
     HexError error = HexError::None;
     // The text the user is shown for the error, exactly as the window shows it.
     std::string message;
-    // Valid only when error is None: bytes the file did not set hold 0.
+    // Valid only when error is None: bytes the file did not set hold 0; the last address is
+    // the highest byte a data record wrote (0 when none did).
     FlashBytes image{};
     DWORD nLastAddress = 0;
 
@@ -38,8 +39,11 @@ HexDecodeResult DecodeIntelHex(const BYTE* pText, std::size_t nLength);
 constexpr BYTE kNotAHexDigit = 0xFF;
 BYTE HexDigitValue(BYTE c);
 
-// Copies one data record into an image and makes its last byte the last address. A record
-// that does not fit inside the image is refused whole (FALSE, nothing written).
+// Copies one data record into an image and raises the last address to its last byte. The
+// last address is the highest byte any record wrote, whatever the order of the records, so
+// that Program and Verify reach every byte of a file whose records descend (a boot loader
+// placed first, say). A record that does not fit inside the image is refused whole (FALSE,
+// nothing written).
 int StoreHexRecord(FlashBytes& image, DWORD& nLastAddress, DWORD nAddress, const BYTE* pData,
                    BYTE nCount);
 

@@ -1,7 +1,8 @@
 // What a device operation tells the user when it cannot go on. The window shows the text in
-// a message box with one OK button, and the operation continues (releases the chip) only
-// once the box is closed; another front end may print it, and use the kind and the byte to
-// choose its exit status or to say where a check failed.
+// a message box with one OK button (with the exclamation icon for a read-back that failed),
+// and the operation continues (releases the chip) only once the box is closed; another
+// front end may print it, and use the kind and the byte to choose its exit status or to say
+// where a check failed.
 #pragma once
 
 #include "base/WinTypes.h"
@@ -11,18 +12,22 @@
 namespace isp {
 
 enum class MessageKind {
-    NoDevice,        // Programming Enable never got the chip's echo
-    NoPort,          // a lock operation found no open port
-    NotBlank,        // the blank check read a byte other than 0xFF
-    VerifyError,     // the chip's byte differs from the image
-    NoLockBitChosen, // Lock Bit with neither setting chosen
+    NoDevice,         // Programming Enable never got the chip's echo
+    NoPort,           // a lock operation found no open port
+    NotBlank,         // the blank check read a byte other than 0xFF
+    VerifyError,      // the chip's byte differs from the image
+    NoLockBitChosen,  // Lock Bit with neither setting chosen
+    EraseIncomplete,  // word 0 does not read erased after Chip Erase and its wait
+    ProgramError,     // a written byte does not read back as written
+    LockBitsNotTaken, // a lock bit asked for does not read programmed
 };
 
 struct Message {
     MessageKind kind;
     std::string text;
-    // For NotBlank and VerifyError: the flash byte address, what was expected and what the
-    // chip gave.
+    // For NotBlank, VerifyError, EraseIncomplete and ProgramError: the flash byte address,
+    // what was expected and what the chip gave; for LockBitsNotTaken, nActual is the lock
+    // and fuse bits read.
     DWORD nByte = 0;
     BYTE nExpected = 0;
     BYTE nActual = 0;

@@ -93,8 +93,10 @@ WriteResult ChipMemory::WriteLockBits(bool programLockBit1, bool programLockBit2
     // Locking further is allowed in every lock mode; only a running write stops it.
     if (Busy(now))
         return WriteResult::LostWhileBusy;
-    m_contents.lockBit1Programmed = m_contents.lockBit1Programmed || programLockBit1;
-    m_contents.lockBit2Programmed = m_contents.lockBit2Programmed || programLockBit2;
+    m_contents.lockBit1Programmed =
+        m_contents.lockBit1Programmed || (programLockBit1 && !m_lockBit1Worn);
+    m_contents.lockBit2Programmed =
+        m_contents.lockBit2Programmed || (programLockBit2 && !m_lockBit2Worn);
     Start(Operation::Fuses, 0, m_timings.fuseWrite, now);
     return WriteResult::Started;
 }

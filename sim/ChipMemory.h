@@ -44,6 +44,13 @@ public:
     // Flash bits that stay 0 through a chip erase (a cell that no longer erases).
     void SetUnerasableBits(std::size_t flashByte, std::uint8_t mask);
 
+    // Lock bits that no longer program (a worn fuse cell): Write Lock Bits is taken and
+    // runs its time, but the bit keeps reading unprogrammed.
+    void SetLockBitsThatWillNotProgram(bool lockBit1, bool lockBit2) {
+        m_lockBit1Worn = lockBit1;
+        m_lockBit2Worn = lockBit2;
+    }
+
     // Lock mode 2 or 3 (any lock bit programmed): flash, EEPROM and fuse writes are refused.
     bool ProgrammingLocked() const;
     // Lock mode 3 (both lock bits programmed): memories and signature cannot be read.
@@ -73,6 +80,8 @@ private:
     ChipTimings m_timings;
     std::array<std::uint8_t, kFlashBytes> m_stuck{};
     std::array<std::uint8_t, kFlashBytes> m_unerasable{};
+    bool m_lockBit1Worn = false;
+    bool m_lockBit2Worn = false;
     Operation m_running = Operation::Nothing;
     std::size_t m_busyAddress = 0;
     std::uint64_t m_busyUntil = 0;

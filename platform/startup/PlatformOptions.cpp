@@ -18,6 +18,13 @@ PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
             options.statePath = arg.substr(std::strlen("--simulate="));
             if (options.statePath.empty())
                 options.error = "--simulate= needs a file name";
+        } else if (arg == "--trace-lines" || arg.rfind("--trace-lines=", 0) == 0) {
+            if (arg == "--trace-lines")
+                options.traceLinesPath = i + 1 < argc ? argv[++i] : "";
+            else
+                options.traceLinesPath = arg.substr(std::strlen("--trace-lines="));
+            if (options.traceLinesPath.empty())
+                options.error = "--trace-lines needs a file name";
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -28,6 +35,9 @@ PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
     }
     argc = kept;
     argv[argc] = nullptr;
+    // A real port's lines are not ours to watch.
+    if (options.error.empty() && !options.traceLinesPath.empty() && !options.simulate)
+        options.error = "--trace-lines works with --simulate only";
     return options;
 }
 
@@ -40,7 +50,7 @@ std::vector<std::string> LeftoverArguments(int argc, char** argv) {
 
 std::string UsageText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--simulate[=STATE]] [--help] [--version]\n"
+           " [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version]\n"
            "In-system programmer for the Atmel AT90S8535 on a PC parallel port.\n"
            "\n"
            "  --simulate[=STATE]  run on a simulated PC: LPT1 at 0x378 with the programming\n"
@@ -49,6 +59,9 @@ std::string UsageText(const std::string& programName) {
            "                      by default " +
            DefaultChipStatePath() +
            "\n"
+           "  --trace-lines FILE  with --simulate: write every change of the adapter's\n"
+           "                      RESET, SCK, MOSI and MISO lines to FILE as a Value Change\n"
+           "                      Dump, for GTKWave or PulseView\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n"

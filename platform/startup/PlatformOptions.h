@@ -2,6 +2,7 @@
 // and the program see it:
 //
 //   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE
+//   --trace-lines FILE   with --simulate: the adapter's lines as a Value Change Dump
 //   --help               what the options are
 //   --version            the version resource
 #pragma once
@@ -11,7 +12,8 @@
 
 struct PlatformOptions {
     bool simulate = false;
-    std::string statePath; // empty: the default state file
+    std::string statePath;      // empty: the default state file
+    std::string traceLinesPath; // empty: the lines are not recorded
     bool help = false;
     bool version = false;
     std::string error; // not empty when an option was not understood

@@ -1,5 +1,6 @@
 #include "platform/startup/SimulationSetup.h"
 
+#include "base/Clock.h"
 #include "sim/ChipStateFile.h"
 
 #include <cstdio>
@@ -24,8 +25,22 @@ SimulatedPcSession::SimulatedPcSession(std::string statePath) : m_statePath(std:
 
 SimulatedPcSession::~SimulatedPcSession() {
     m_pc.PortAt(kPortBase)->Attach(nullptr);
+    if (m_probe && !m_lineDump.Close(platform::CurrentClock().NowMicroseconds()))
+        std::fprintf(stderr, "The line trace %s is not complete: %s\n", m_lineDumpPath.c_str(),
+                     m_lineDump.Error().c_str());
     if (m_saveAtEnd && !Save())
         std::fputs(m_messages.c_str(), stderr);
+}
+
+bool SimulatedPcSession::TraceLines(const std::string& path) {
+    if (!m_lineDump.Open(path)) {
+        m_messages += "Cannot write the line trace " + path + ": " + m_lineDump.Error() + "\n";
+        return false;
+    }
+    m_lineDumpPath = path;
+    m_probe.emplace(m_lineDump, "adapter", sim::ProgrammingAdapterLines(), m_adapter);
+    m_pc.PortAt(kPortBase)->Attach(&*m_probe);
+    return true;
 }
 
 bool SimulatedPcSession::Save() {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "platform/simulated/SimulatedMachine.h"
+#include "sim/LineProbe.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class SimulatedPcSession {
@@ -28,6 +30,11 @@ public:
     sim::ProgrammingAdapter& Adapter() { return m_adapter; }
     const std::string& StatePath() const { return m_statePath; }
 
+    // From now on every change of the adapter's lines goes to `path` as a Value Change
+    // Dump, closed when the session ends; false (with the reason in Messages()) when the
+    // file cannot be created.
+    bool TraceLines(const std::string& path);
+
     // Writes the chip's state now; false (with the reason in Messages()) when it could not.
     bool Save();
     // Warnings for the user about the state file; empty when all went well.
@@ -38,6 +45,9 @@ private:
     sim::SimulatedPc m_pc;
     sim::ProgrammingAdapter m_adapter;
     std::unique_ptr<platform::SimulatedMachine> m_machine;
+    sim::ValueChangeDump m_lineDump;
+    std::optional<sim::LineProbe> m_probe;
+    std::string m_lineDumpPath;
     bool m_saveAtEnd = true;
     std::string m_messages;
 };

@@ -3,6 +3,7 @@
 #include "platform/ErrorCodes.h"
 #include "platform/ui/FileDialog.h"
 #include "sim/IntelHex.h"
+#include "tests/support/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,57 @@ namespace {
 using Fixture = DeviceOpsFixture;
 
 const char kNoDevicePrefix[] = "No device answers.";
+
+// A healthy chip: each operation shows exactly its captions and sleeps exactly its waits;
+// the read-backs add instructions (the chip counts them) but no wait.
+TEST_F(Fixture, AHealthyChipKeepsCaptionsAndWaitsAndOnlyAddsTheReads) {
+    struct Case {
+        const char* name;
+        int button;
+        int lockRadio; // 0: none
+        std::vector<std::string> captions;
+        std::vector<DWORD> sleeps;
+        unsigned instructions;
+    };
+    const std::vector<DWORD> reset = {200, 200, 200, 200};
+    auto after = [&](std::vector<DWORD> waits) {
+        std::vector<DWORD> all = reset;
+        all.insert(all.end(), waits.begin(), waits.end());
+        return all;
+    };
+    const Case cases[] = {
+        // Enable, Chip Erase, the low and high byte of word 0.
+        {"Erase", 1000, 0, {"Erase", "Erase Ok"}, after({10}), 1 + 1 + 2},
+        // Enable, then a write and a read for each of bytes 0 to 3.
+        {"Program",
+         1002,
+         0,
+         {"Program Flash", "Program Flash 0%", "Program Flash 33%", "Program Flash 66%",
+          "Program Flash 100%", "Program Flash Ok"},
+         after({4, 4, 4, 4}),
+         1 + 4 * 2},
+        // Enable, Write Lock Bits, Read Lock and Fuse Bits.
+        {"Lock1", 1014, 1015, {"Lock 1 Bit", "Lock 1 Bit Ok"}, after({100}), 1 + 1 + 1},
+        {"Lock2", 1014, 1016, {"Lock 2 Bit", "Lock 2 Bit Ok"}, after({100}), 1 + 1 + 1},
+    };
+    LoadPattern(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chip().Memory().SetContents(sim::ChipContents{});
+        if (c.lockRadio != 0)
+            Click(c.lockRadio);
+        Chip().ClearCounters();
+        m_clock->ClearSleeps();
+        m_captions.clear();
+        Click(c.button);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(m_clock->Sleeps(), c.sleeps);
+        EXPECT_EQ(Chip().Counters().instructions, c.instructions);
+        EXPECT_EQ(BarPos(), c.button == 1002 ? 4 : 1);
+        EXPECT_TRUE(m_adapter.Reset());
+    }
+}
 
 TEST_F(Fixture, BlankCheckOfAnErasedChipReadsEveryByte) {
     Dialog();
@@ -73,11 +125,11 @@ TEST_P(ProgramAndVerifyTest, HandleWholeWordsUpToTheLastAddress) {
     m_clock->ClearSleeps();
     Dialog().OnButtonProgram();
     EXPECT_EQ(Caption(), "Program Flash Ok");
-    // Reset sequence, then one 4 ms wait per byte.
+    // Reset sequence, then one 4 ms wait per byte; each byte is written and read back.
     const auto sleeps = m_clock->Sleeps();
     ASSERT_EQ(sleeps.size(), 4u + c.bytesHandled);
     EXPECT_EQ(std::count(sleeps.begin() + 4, sleeps.end(), 4u), static_cast<long>(c.bytesHandled));
-    EXPECT_EQ(Chip().Counters().instructions, 1u + c.bytesHandled);
+    EXPECT_EQ(Chip().Counters().instructions, 1u + 2 * c.bytesHandled);
     const auto flash = ChipFlash();
     for (DWORD b = 0; b < 8192; ++b) {
         const BYTE expected = b < c.bytesHandled ? Dialog().m_FlashImage[b] : 0xFF;
@@ -137,6 +189,155 @@ TEST_F(Fixture, VerifyReportsAMismatchInTheHighByteOfWord5) {
     ASSERT_EQ(percents.size(), 11u); // bytes 0 to 10
     EXPECT_EQ(captionDuringBox, percents.back());
     EXPECT_TRUE(m_adapter.Reset());
+}
+
+// A bit of byte 0xAB (the high byte of word 0x55) no longer programs: Program shows the box
+// while the chip is still held in reset, with the byte address and both values, then
+// releases the chip; the caption of byte 0xAA stands and nothing after the byte is written.
+// Auto stops there too.
+TEST_F(Fixture, ProgramStopsAtTheFirstByteThatDoesNotReadBack) {
+    constexpr DWORD kBad = 0xAB;
+    ASSERT_EQ(PatternByte(kBad), 0xC2); // bit 0 clear, so the stuck bit shows
+    const std::string kText =
+        "Program Error at address 0x00AB: the chip holds 0xC3, the file 0xC2.\n\nThe chip may be "
+        "locked (erase it first), or its writes need more time: raise the Byte delay.";
+    LoadPattern(300);
+    Chip().Memory().SetStuckBits(kBad, 0x01);
+    std::string captionDuringBox;
+    bool heldInResetDuringBox = false;
+    m_boxes.OnShow([&](const auto&) {
+        captionDuringBox = Caption();
+        heldInResetDuringBox = !m_adapter.Reset();
+    });
+    Chip().ClearCounters();
+    m_clock->ClearSleeps();
+    Click(1002);
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kText});
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONEXCLAMATION);
+    EXPECT_EQ(captionDuringBox, "Program Flash 56%"); // byte 0xAA: 170 / 3.0
+    EXPECT_EQ(Caption(), captionDuringBox);
+    EXPECT_EQ(BarPos(), static_cast<int>(kBad));
+    EXPECT_TRUE(heldInResetDuringBox);
+    EXPECT_TRUE(m_adapter.Reset());
+    EXPECT_TRUE(m_adapter.Sck());
+    EXPECT_EQ(Chip().Counters().instructions, 1 + 2 * (kBad + 1));
+    EXPECT_EQ(m_clock->Sleeps().size(), 4 + kBad + 1);
+    const auto flash = ChipFlash();
+    EXPECT_EQ(flash[kBad], 0xC3);
+    for (DWORD b = kBad + 1; b < 8192; ++b)
+        ASSERT_EQ(flash[b], 0xFF) << "byte " << b;
+
+    m_boxes.Clear();
+    m_captions.clear();
+    Click(1007);
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kText});
+    EXPECT_EQ(Caption(), "Program Flash 56%");
+    for (const std::string& caption : Captions())
+        EXPECT_EQ(caption.rfind("Verfy", 0), std::string::npos) << "Verify ran: " << caption;
+}
+
+// A boot loader placed first: its record comes before the application's, so the last
+// address is the end of the boot loader, not of the last record, and every byte reaches
+// the chip. (Bytes between the two that the file does not set are 0x00 in the image.)
+TEST_F(Fixture, AFileWhoseRecordsDescendProgramsAndVerifiesEveryByte) {
+    namespace H = hex_text;
+    H::Bytes loader(16);
+    H::Bytes application(32);
+    for (std::size_t i = 0; i < loader.size(); ++i)
+        loader[i] = static_cast<std::uint8_t>(0xA0 + i);
+    for (std::size_t i = 0; i < application.size(); ++i)
+        application[i] = static_cast<std::uint8_t>(0x10 + i);
+    const std::string path = m_config.Dir() + "/descending.rom";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << H::Lines({H::Data(0x0200, loader),
+                          H::Data(0x0000, H::Bytes(application.begin(), application.begin() + 16)),
+                          H::Data(0x0010, H::Bytes(application.begin() + 16, application.end())),
+                          H::End()});
+    }
+    platform::ui::ScriptedFileDialogPresenter files;
+    files.Choose(path);
+    Click(1012);
+    ASSERT_EQ(Caption(), "Load Hex File Ok");
+    EXPECT_EQ(Dialog().m_nLastAddress, 0x020Fu);
+
+    Click(1007);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(Caption(), "Verfify Ok");
+    const auto flash = ChipFlash();
+    for (std::size_t i = 0; i < application.size(); ++i)
+        EXPECT_EQ(flash[i], application[i]) << "byte " << i;
+    for (std::size_t b = application.size(); b < 0x0200; ++b)
+        ASSERT_EQ(flash[b], 0x00) << "byte " << b;
+    for (std::size_t i = 0; i < loader.size(); ++i)
+        EXPECT_EQ(flash[0x0200 + i], loader[i]) << "byte " << 0x0200 + i;
+    EXPECT_EQ(flash[0x0210], 0xFF);
+}
+
+// After an erase whose wait is long enough, word 0 must read erased; a cell that keeps a
+// programmed bit there is reported, while the chip is held in reset, and Erase says no Ok.
+TEST_F(Fixture, AnEraseThatLeavesWordZeroProgrammedSaysSo) {
+    const std::string kText =
+        "Erase did not complete: the chip still holds data.\n\nRaise the Byte delay and erase "
+        "again.";
+    Dialog().m_nDelayByte = 2; // 20 ms: the chip's 18 ms erase is over when word 0 is read
+    Chip().Memory().SetUnerasableBits(0, 0x80);
+    bool heldInResetDuringBox = false;
+    m_boxes.OnShow([&](const auto&) { heldInResetDuringBox = !m_adapter.Reset(); });
+    m_clock->ClearSleeps();
+    Click(1000);
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kText});
+    EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONEXCLAMATION);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Erase"});
+    EXPECT_EQ(BarPos(), 1);
+    EXPECT_TRUE(heldInResetDuringBox);
+    EXPECT_TRUE(m_adapter.Reset());
+    EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{400, 400, 400, 400, 20}));
+}
+
+// Each lock setting is judged by the bits it asks for: Lock 1 Bit by LB1 alone, Lock 2 Bit
+// by LB1 and LB2. A bit that does not take gives the box, while the chip is held in reset,
+// with the byte the chip reads; the caption stays, the bar does not step.
+TEST_F(Fixture, LockOperationsJudgeTheBitsTheyAskFor) {
+    struct Case {
+        bool lb1Worn;
+        bool lb2Worn;
+        int radio;
+        const char* box; // nullptr: the Ok caption
+        const char* caption;
+    };
+    const Case cases[] = {
+        {false, true, 1015, nullptr, "Lock 1 Bit Ok"},
+        {false, true, 1016, "The lock bits did not take: the chip reads 0x5F.", "Lock 2 Bit"},
+        {true, false, 1015, "The lock bits did not take: the chip reads 0xDF.", "Lock 1 Bit"},
+        {true, false, 1016, "The lock bits did not take: the chip reads 0x9F.", "Lock 2 Bit"},
+    };
+    Dialog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + (c.lb1Worn ? " LB1 worn" : " LB2 worn"));
+        Chip().Memory().SetContents(sim::ChipContents{});
+        Chip().Memory().SetLockBitsThatWillNotProgram(c.lb1Worn, c.lb2Worn);
+        Click(c.radio);
+        bool heldInResetDuringBox = false;
+        m_boxes.OnShow([&](const auto&) { heldInResetDuringBox = !m_adapter.Reset(); });
+        m_boxes.Clear();
+        m_captions.clear();
+        m_clock->ClearSleeps();
+        Click(1014);
+        EXPECT_EQ(Caption(), c.caption);
+        EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{200, 200, 200, 200, 100}));
+        EXPECT_TRUE(m_adapter.Reset());
+        if (c.box == nullptr) {
+            EXPECT_TRUE(Boxes().empty());
+            EXPECT_EQ(BarPos(), 1);
+            continue;
+        }
+        ASSERT_EQ(Boxes(), std::vector<std::string>{c.box});
+        EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONEXCLAMATION);
+        EXPECT_TRUE(heldInResetDuringBox);
+        EXPECT_EQ(BarPos(), 0);
+        EXPECT_EQ(Captions().size(), 1u);
+    }
 }
 
 TEST_F(Fixture, AutoProgramsAGoodChip) {

@@ -1,8 +1,9 @@
 // Every fault the simulated chip and port can show, against every device operation and Auto,
 // each run through the window's buttons as the user runs it. One table says, per fault and
 // operation, which boxes appear, the caption left standing, and what the chip then holds;
-// every case also checks that no "Ok" caption follows a failure, that the chip is released
-// after every run that reached it, and (after Program and Auto) what a Verify then reports.
+// every case also checks that no "Ok" caption follows a failure, that a box about the chip
+// is shown while the chip is still held in reset, that the chip is released after every
+// run that reached it, and (after Program and Auto) what a Verify then reports.
 //
 // The scene: the image holds bytes 0 to 63; the chip comes with an old program in bytes 64
 // to 127 (so a blank check stops early, and programming 0 to 63 meets erased cells) and is
@@ -27,6 +28,7 @@ constexpr std::size_t kOldFirst = 64; // the old program on the chip
 constexpr std::size_t kOldEnd = 128;
 constexpr std::size_t kStuckByte = 5; // a cell whose bit 0 no longer programs
 constexpr std::uint8_t kStuckMask = 0x01;
+constexpr std::size_t kUnerasableByte = 1; // the high byte of word 0, which Erase reads back
 
 enum class Op { Erase, Blank, Program, Verify, Lock1, Lock2, Auto };
 constexpr std::array<Op, 7> kOps = {Op::Erase, Op::Blank, Op::Program, Op::Verify,
@@ -45,10 +47,8 @@ enum class Flash {
     ImageOnErased,   // bytes 0 to 63 programmed over an erased chip
     StuckImageOnOld, // the same, with the stuck bit left at 1
     StuckImageOnErased,
-    SomeImageOnErased, // each of bytes 0 to 63 either programmed or lost (still 0xFF)
-    SomeImageOnOld,
 };
-enum class Lock { Old, Unlocked, Mode2, Mode3 };
+enum class Lock { Old, Unlocked, Mode2, Mode3, Lb2Only };
 // What a Verify run after the operation reports.
 enum class Then { Nothing, VerifyOk, VerifyError, NoDevice, PortError };
 
@@ -58,6 +58,7 @@ struct Outcome {
     Flash flash;
     Lock lock;
     Then then = Then::Nothing;
+    DWORD programmedThrough = kLast; // Program stops after the byte that did not read back
 };
 
 // Boxes of the program itself (MB_OK) and the port exception's box (stop icon).
@@ -65,6 +66,9 @@ const std::string kNoDevice = "No device answers.";
 const std::string kNoPort = "No port is open yet.";
 const std::string kNotBlank = "Not Blank";
 const std::string kVerifyError = "Verify Error";
+const std::string kEraseIncomplete = "Erase did not complete: the chip still holds data.";
+const std::string kProgramError = "Program Error at address 0x";
+const std::string kLockBitsRefused = "The lock bits did not take: the chip reads 0x";
 const std::string kAbsentText = platform::SystemErrorText(ERROR_FILE_NOT_FOUND).value_or("?");
 const std::string kHeldText = platform::SystemErrorText(ERROR_BUSY).value_or("?");
 constexpr const char* kBefore = "Before"; // the caption an operation starts from
@@ -75,6 +79,7 @@ struct FaultRow {
     Lock lockAtStart;
     std::string portError; // the box at start and of every flash operation, if any
     std::array<Outcome, 7> outcomes;
+    std::uint8_t unerasableMask = 0; // bits of kUnerasableByte that every erase leaves at 0
 };
 
 class FaultMatrixTest : public DeviceOpsFixture,
@@ -125,14 +130,14 @@ std::array<Outcome, 7> NoPort(const std::string& text) {
     }};
 }
 
-// Locked chips: programming is refused (Program cannot tell), mode 3 also hides the contents;
-// Erase unlocks, so Auto gets through.
+// Locked chips: programming is refused, which Program sees on the first byte it reads back;
+// mode 3 also hides the contents. Erase unlocks, so Auto gets through.
 std::array<Outcome, 7> Locked(Lock mode) {
     const bool readable = mode == Lock::Mode2;
     return {{
         {{}, "Erase Ok", Flash::Erased, Lock::Unlocked},
         {{kNotBlank}, readable ? "Blank Check 0%" : "Blank Check", Flash::Old, Lock::Old},
-        {{}, "Program Flash Ok", Flash::Old, Lock::Old, Then::VerifyError},
+        {{kProgramError}, "Program Flash", Flash::Old, Lock::Old, Then::VerifyError},
         {{kVerifyError}, "Verfy Flash", Flash::Old, Lock::Old},
         {{}, "Lock 1 Bit Ok", Flash::Old, Lock::Old},
         {{}, "Lock 2 Bit Ok", Flash::Old, Lock::Mode3},
@@ -159,19 +164,25 @@ const FaultRow kFaults[] = {
      [](FaultMatrixTest& t) { t.Adapter().Chip().Memory().SetStuckBits(kStuckByte, kStuckMask); },
      Lock::Unlocked,
      "",
+     // Program stops at the stuck byte: the caption of byte 4 stands (4 / 0.63 = 6.3 %).
      {{
          kHealthy[0],
          kHealthy[1],
-         {{}, "Program Flash Ok", Flash::StuckImageOnOld, Lock::Old, Then::VerifyError},
+         {{kProgramError},
+          "Program Flash 6%",
+          Flash::StuckImageOnOld,
+          Lock::Old,
+          Then::VerifyError,
+          kStuckByte},
          kHealthy[3],
          kHealthy[4],
          kHealthy[5],
-         // Verify stops at the stuck byte: the caption of byte 4 stands (4 / 0.63 = 6.3 %).
-         {{kVerifyError},
-          "Verify Flash 6%",
+         {{kProgramError},
+          "Program Flash 6%",
           Flash::StuckImageOnErased,
           Lock::Unlocked,
-          Then::VerifyError},
+          Then::VerifyError,
+          kStuckByte},
      }}},
     {"WritesSlowerThanTheByteDelay",
      [](FaultMatrixTest& t) {
@@ -181,14 +192,60 @@ const FaultRow kFaults[] = {
      },
      Lock::Unlocked,
      "",
+     // The first byte still reads 0xFF, the value of a write in progress, when it is read
+     // back; the write itself completes, so the chip holds byte 0 and nothing after it.
      {{
          kHealthy[0],
          kHealthy[1],
-         {{}, "Program Flash Ok", Flash::SomeImageOnOld, Lock::Old, Then::VerifyError},
+         {{kProgramError}, "Program Flash", Flash::ImageOnOld, Lock::Old, Then::VerifyError, 0},
          kHealthy[3],
          kHealthy[4],
          kHealthy[5],
-         {{kVerifyError}, nullptr, Flash::SomeImageOnErased, Lock::Unlocked, Then::VerifyError},
+         {{kProgramError},
+          "Program Flash",
+          Flash::ImageOnErased,
+          Lock::Unlocked,
+          Then::VerifyError,
+          0},
+     }}},
+    // Word 0 keeps a programmed bit through every erase. The erase here is over within its
+    // 10 ms wait: a cell read while the erase still runs gives 0xFF, which would hide it.
+    // The old contents lie beyond word 0, so the other operations meet a healthy chip.
+    {"CellsThatNoLongerErase",
+     [](FaultMatrixTest& t) {
+         t.Adapter().Chip().Memory().SetUnerasableBits(kUnerasableByte, 0x10);
+         sim::ChipTimings timings;
+         timings.erase = 9'000;
+         t.Adapter().Chip().Memory().SetTimings(timings);
+     },
+     Lock::Unlocked,
+     "",
+     {{
+         {{kEraseIncomplete}, "Erase", Flash::Erased, Lock::Unlocked},
+         kHealthy[1],
+         kHealthy[2],
+         kHealthy[3],
+         kHealthy[4],
+         kHealthy[5],
+         {{kEraseIncomplete}, "Erase", Flash::Erased, Lock::Unlocked},
+     }},
+     0x10},
+    // LB1 no longer programs: both settings ask for it, so both say so; nothing else changes.
+    {"LockBit1ThatWillNotProgram",
+     [](FaultMatrixTest& t) {
+         t.Adapter().Chip().Memory().SetLockBitsThatWillNotProgram(true, false);
+     },
+     Lock::Unlocked,
+     "",
+     {{
+         kHealthy[0],
+         kHealthy[1],
+         kHealthy[2],
+         kHealthy[3],
+         {{kLockBitsRefused + "DF."}, "Lock 1 Bit", Flash::Old, Lock::Unlocked},
+         // LB2 did take: the chip reads LB1 unprogrammed, LB2 programmed.
+         {{kLockBitsRefused + "9F."}, "Lock 2 Bit", Flash::Old, Lock::Lb2Only},
+         kHealthy[6],
      }}},
     {"LockMode2",
      [](FaultMatrixTest& t) {
@@ -259,19 +316,35 @@ TEST_P(FaultMatrixTest, ShowsWhatTheFaultCausesAndNeverOkAfterAFailure) {
     Dialog().m_Progress.SetWindowText(kBefore);
     m_boxes.Clear();
     m_captions.clear();
-    m_boxes.OnShow([this](const auto& box) { m_captions.push_back("[box] " + box.text); });
+    std::vector<bool> heldInReset;
+    m_boxes.OnShow([&](const auto& box) {
+        m_captions.push_back("[box] " + box.text);
+        heldInReset.push_back(!m_adapter.Reset());
+    });
     Chip().ClearCounters();
 
     constexpr std::array<int, 7> kButtons = {1000, 1001, 1002, 1003, 1014, 1014, 1007};
     Click(kButtons[static_cast<std::size_t>(op)]);
 
-    // The boxes, each of the kind its text belongs to.
+    // The boxes, each of the kind its text belongs to: the port's exception with a stop icon,
+    // what the chip was found to hold with an exclamation icon, the others with none. A box
+    // about the chip comes while the chip is still held in reset (the port's boxes and the
+    // one about no open port come before any programming run).
     const auto& boxes = m_boxes.Boxes();
     ASSERT_EQ(boxes.size(), expected.boxes.size()) << ::testing::PrintToString(Boxes());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        EXPECT_EQ(boxes[i].text.rfind(expected.boxes[i], 0), 0u) << boxes[i].text;
-        const bool portBox = !fault.portError.empty() && expected.boxes[i] == fault.portError;
-        EXPECT_EQ(boxes[i].type, portBox ? MB_ICONSTOP : MB_OK) << boxes[i].text;
+        const std::string& entry = expected.boxes[i];
+        EXPECT_EQ(boxes[i].text.rfind(entry, 0), 0u) << boxes[i].text;
+        const bool portBox = !fault.portError.empty() && entry == fault.portError;
+        const bool found = entry == kEraseIncomplete || entry.rfind(kProgramError, 0) == 0 ||
+                           entry.rfind(kLockBitsRefused, 0) == 0;
+        EXPECT_EQ(boxes[i].type, portBox ? MB_ICONSTOP
+                                 : found ? MB_ICONEXCLAMATION
+                                         : MB_OK)
+            << boxes[i].text;
+        if (!portBox && entry != kNoPort) {
+            EXPECT_TRUE(heldInReset[i]) << boxes[i].text;
+        }
     }
     if (expected.caption != nullptr) {
         EXPECT_EQ(Caption(), expected.caption);
@@ -295,40 +368,26 @@ TEST_P(FaultMatrixTest, ShowsWhatTheFaultCausesAndNeverOkAfterAFailure) {
 
     // What the chip holds now.
     const sim::ChipContents now = Chip().Contents();
-    const bool fromErased =
-        expected.flash == Flash::Erased || expected.flash == Flash::ImageOnErased ||
-        expected.flash == Flash::StuckImageOnErased || expected.flash == Flash::SomeImageOnErased;
+    const bool fromErased = expected.flash == Flash::Erased ||
+                            expected.flash == Flash::ImageOnErased ||
+                            expected.flash == Flash::StuckImageOnErased;
     std::array<std::uint8_t, sim::kFlashBytes> base = old.flash;
-    if (fromErased)
+    if (fromErased) {
         base.fill(0xFF);
+        base[kUnerasableByte] &= static_cast<std::uint8_t>(~fault.unerasableMask);
+    }
     std::array<std::uint8_t, sim::kFlashBytes> want = base;
     const bool programmed = expected.flash != Flash::Old && expected.flash != Flash::Erased;
     if (programmed)
-        for (DWORD b = 0; b <= kLast; ++b)
+        for (DWORD b = 0; b <= expected.programmedThrough; ++b)
             want[b] = base[b] & Dialog().m_FlashImage[b];
     if (expected.flash == Flash::StuckImageOnOld || expected.flash == Flash::StuckImageOnErased)
         want[kStuckByte] |= kStuckMask;
-    if (expected.flash == Flash::SomeImageOnOld || expected.flash == Flash::SomeImageOnErased) {
-        // Writes that came while the previous one was still running were lost.
-        int written = 0;
-        int lost = 0;
-        for (DWORD b = 0; b <= kLast; ++b) {
-            ASSERT_TRUE(now.flash[b] == want[b] || now.flash[b] == base[b]) << "byte " << b;
-            if (want[b] != base[b])
-                ++(now.flash[b] == want[b] ? written : lost);
-        }
-        EXPECT_GT(written, 0);
-        EXPECT_GT(lost, 0);
-        EXPECT_GT(Chip().Counters().writesLost, 0u);
-        for (DWORD b = kLast + 1; b < sim::kFlashBytes; ++b)
-            ASSERT_EQ(now.flash[b], base[b]) << "byte " << b;
-    } else {
-        for (DWORD b = 0; b < sim::kFlashBytes; ++b)
-            ASSERT_EQ(now.flash[b], want[b]) << "byte " << b;
-    }
+    for (DWORD b = 0; b < sim::kFlashBytes; ++b)
+        ASSERT_EQ(now.flash[b], want[b]) << "byte " << b;
     const Lock lock = expected.lock == Lock::Old ? fault.lockAtStart : expected.lock;
-    EXPECT_EQ(now.lockBit1Programmed, lock != Lock::Unlocked);
-    EXPECT_EQ(now.lockBit2Programmed, lock == Lock::Mode3);
+    EXPECT_EQ(now.lockBit1Programmed, lock == Lock::Mode2 || lock == Lock::Mode3);
+    EXPECT_EQ(now.lockBit2Programmed, lock == Lock::Mode3 || lock == Lock::Lb2Only);
 
     // A Verify after Program and Auto reports what the chip really holds.
     if (expected.then == Then::Nothing)

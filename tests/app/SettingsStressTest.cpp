@@ -37,7 +37,7 @@ struct SettingsCase {
     const char* name;
     std::function<void(const ScopedConfigHome& home)> make;
     bool asOrdinaryUser; // permission bits must apply
-    bool notice;         // "LPT PORT" reads 0: the first-run notice at start
+    bool notice;         // "LPT PORT" names none of 1 to 3: the first-run notice at start
     bool portOpen;       // "LPT PORT" reads 1: LPT1 opens
     UINT delayBit;       // as loaded at start
     UINT delayByte;
@@ -137,7 +137,7 @@ const SettingsCase kCases[] = {
                            "DELAY BYTE=99999999999999999999\n");
      },
      false,
-     false,
+     true,
      false,
      100,
      100,

@@ -87,13 +87,26 @@ TEST_F(WindowTest, PortRadioButtonsStoreTheirNumberAndTheNextStartOpensIt) {
     EXPECT_TRUE(m_pc.IsLptClaimed(2));
 }
 
-TEST_F(WindowTest, AStoredFourOpensNothingAndShowsNoNotice) {
-    m_config.WriteProfile("[S8535]\nLPT PORT=4\n");
-    Start();
-    EXPECT_TRUE(m_modal.ShownDialogs().empty());
-    EXPECT_FALSE(AnyPortRadioChecked());
-    EXPECT_FALSE(Dialog().m_Port.IsOpen());
-    EXPECT_TRUE(Boxes().empty());
+// A stored number that names no port counts as none: the notice asks for one, at the start
+// and at every flash operation, instead of the operation ending without a word.
+TEST_F(WindowTest, AStoredNumberOutsideOneToThreeShowsTheNoticeAndOpensNothing) {
+    for (const char* stored : {"4", "-1", "99999"}) {
+        SCOPED_TRACE(stored);
+        m_config.WriteProfile(std::string("[S8535]\nLPT PORT=") + stored + "\n");
+        const std::size_t before = m_modal.Titles().size();
+        Start();
+        ASSERT_EQ(m_modal.Titles().size(), before + 1);
+        EXPECT_EQ(m_modal.Titles().back(), "First Run TARVIK");
+        EXPECT_FALSE(AnyPortRadioChecked());
+        EXPECT_FALSE(Dialog().m_Port.IsOpen());
+        EXPECT_TRUE(Boxes().empty());
+        Click(1000); // Erase
+        ASSERT_EQ(m_modal.Titles().size(), before + 2);
+        EXPECT_EQ(m_modal.Titles().back(), "First Run TARVIK");
+        EXPECT_FALSE(Dialog().m_Port.IsOpen());
+        EXPECT_EQ(Dialog().m_Progress.GetWindowText(), "Erase");
+        m_dialog.reset();
+    }
 }
 
 TEST_F(WindowTest, DelayTextsAreAcceptedOrRefusedLikeTheRuleSays) {

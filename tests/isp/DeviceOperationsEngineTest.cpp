@@ -125,6 +125,52 @@ TEST_F(EngineTest, FailedChecksSayWhichByteAndWhatTheChipGave) {
     EXPECT_TRUE(m_adapter.Reset()) << "the chip is released after the message";
 }
 
+struct ReadBackCase {
+    const char* name;
+    std::function<void(sim::ChipMemory&)> fault;
+    std::function<BOOL(EngineRig&)> run;
+    isp::MessageKind kind;
+    DWORD nByte;
+    BYTE nActual;
+};
+
+// Each read-back that fails says which check it was, where and what the chip gave, and the
+// chip is released after the message.
+TEST_F(EngineTest, ReadBackFailuresSayWhatTheChipHolds) {
+    const ReadBackCase cases[] = {
+        {"erase", [](sim::ChipMemory& m) { m.SetUnerasableBits(1, 0x04); },
+         [](EngineRig& r) { return r.operations.Erase(); }, isp::MessageKind::EraseIncomplete, 1,
+         0xFB},
+        {"program", [](sim::ChipMemory& m) { m.SetStuckBits(3, 0x80); },
+         [](EngineRig& r) { return r.operations.Program(r.image, r.nLastAddress); },
+         isp::MessageKind::ProgramError, 3, 0x80},
+        {"lock", [](sim::ChipMemory& m) { m.SetLockBitsThatWillNotProgram(false, true); },
+         [](EngineRig& r) {
+             r.operations.LockBit(isp::LockChoice::Lock2);
+             return FALSE;
+         },
+         isp::MessageKind::LockBitsNotTaken, 0, 0x5F},
+    };
+    for (const ReadBackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_rig.emplace();
+        m_rig->port.Open(1);
+        Rig().image.fill(0x00);
+        Rig().nLastAddress = 7;
+        Rig().nDelayByte = 2; // 20 ms: the chip's 18 ms erase is over when word 0 is read
+        m_adapter.Chip().Memory().SetContents(sim::ChipContents{});
+        c.fault(m_adapter.Chip().Memory());
+        EXPECT_FALSE(c.run(Rig()));
+        ASSERT_EQ(Rig().frontEnd.messages.size(), 1u);
+        const isp::Message& message = Rig().frontEnd.messages[0];
+        EXPECT_EQ(message.kind, c.kind);
+        EXPECT_EQ(message.nByte, c.nByte);
+        EXPECT_EQ(message.nActual, c.nActual) << std::hex << int{message.nActual};
+        EXPECT_EQ(Rig().frontEnd.calls.back(), "message " + message.text) << "no Ok after it";
+        EXPECT_TRUE(m_adapter.Reset());
+    }
+}
+
 TEST_F(EngineTest, WithoutAnOpenPortNoRegisterIsTouched) {
     Rig().frontEnd.open = nullptr; // the front end opens nothing
     const std::uint64_t start = m_clock->NowMicroseconds();
@@ -180,7 +226,8 @@ TEST_F(EngineTest, RunDelaysAreHeldInRangeAndGivenBack) {
 }
 
 // A timing policy that counts what it is told (what a faster policy can rely on) and only
-// waits where the chip needs it: its reset takes 20 ms before it listens.
+// waits where the chip needs it: its reset takes 20 ms before it listens, and a written
+// byte reads back only once the chip's 4 ms write time has passed.
 class CountingTiming : public isp::TimingPolicy {
 public:
     void ClockDelay() override { ++clockDelays; }
@@ -191,6 +238,7 @@ public:
     void ChipEraseWait(isp::SerialLink&) override { ++erases; }
     void FlashWriteWait(isp::SerialLink&, DWORD nByte, BYTE nValue) override {
         written.push_back({nByte, nValue});
+        ::Sleep(4);
     }
     void EepromWriteWait(isp::SerialLink&, DWORD, BYTE) override {}
     void LockBitsWait(isp::SerialLink&) override { ++locks; }
@@ -212,8 +260,9 @@ TEST_F(EngineTest, APolicyIsToldEveryHalfPeriodAndEveryByteWritten) {
     EXPECT_TRUE(Rig().operations.Program(Rig().image, Rig().nLastAddress));
     EXPECT_EQ(timing.runs, 1);
     EXPECT_EQ(timing.resetSteps, 4);
-    // Programming Enable and four writes, 32 periods of two half periods each.
-    EXPECT_EQ(timing.clockDelays, 5 * 64);
+    // Programming Enable, four writes and their four read-backs, 32 periods of two half
+    // periods each.
+    EXPECT_EQ(timing.clockDelays, 9 * 64);
     const std::vector<std::pair<DWORD, BYTE>> expected{{0, EngineRig::PatternByte(0)},
                                                        {1, EngineRig::PatternByte(1)},
                                                        {2, EngineRig::PatternByte(2)},

@@ -24,7 +24,7 @@ TEST(HexDecoderTest, EachTextGivesItsImageOrItsError) {
     const DecodeCase cases[] = {
         {"one byte at 0", ":0100000055AA\r\n:00000001FF\r\n", isp::HexError::None, "", 0},
         {"descending records", ":0110000011DE\n:0100100022CD\n:00000001FF\n", isp::HexError::None,
-         "", 0x0010},
+         "", 0x1000},
         {"no end record", ":0100000055AA\r\n", isp::HexError::NotIntelHex,
          "File not intel hex format\n", 0},
         {"bad checksum", ":0100000055AB\r\n:00000001FF\r\n", isp::HexError::CheckSum,

@@ -323,6 +323,26 @@ TEST_F(LockTest, LockBitsCanOnlyBeProgrammed) {
     EXPECT_EQ(m_host.ReadLockAndFuses(), 0x1F);
 }
 
+TEST_F(LockTest, WornLockBitsKeepReadingUnprogrammed) {
+    struct Case {
+        bool lb1Worn;
+        bool lb2Worn;
+        std::uint8_t afterBoth; // the lock byte after Write Lock Bits 0xE0
+    };
+    for (const Case& c :
+         {Case{true, false, 0x9F}, Case{false, true, 0x5F}, Case{true, true, 0xDF}}) {
+        SCOPED_TRACE(static_cast<int>(c.afterBoth));
+        Preload(sim::ChipContents{});
+        Chip().Memory().SetLockBitsThatWillNotProgram(c.lb1Worn, c.lb2Worn);
+        EnterProgramming();
+        m_host.WriteLockBits(0xE0);
+        Sleep(4);
+        EXPECT_EQ(m_host.ReadLockAndFuses(), c.afterBoth);
+        EXPECT_EQ(Chip().Contents().lockBit1Programmed, !c.lb1Worn);
+        EXPECT_EQ(Chip().Contents().lockBit2Programmed, !c.lb2Worn);
+    }
+}
+
 using SyncTest = ChipFixture;
 
 TEST_F(SyncTest, ChipOutOfStepForKEnablesComesIntoStepAfterKResyncPulses) {

@@ -28,14 +28,17 @@ public:
     using CTarvikDlg::SetLpt;
     using CTarvikDlg::UpdateData;
 
-    // Device operations.
+    // Serial programming link and device operations.
     using CTarvikDlg::ClockDelay;
+    using CTarvikDlg::InitialReset;
     using CTarvikDlg::OnButtonAuto;
     using CTarvikDlg::OnButtonBlank;
     using CTarvikDlg::OnButtonErase;
     using CTarvikDlg::OnButtonLockBit;
     using CTarvikDlg::OnButtonProgram;
     using CTarvikDlg::OnButtonVerify;
+    using CTarvikDlg::ProgramEnable;
+    using CTarvikDlg::SendInstructionFormat;
 
     // Hex loader.
     using CTarvikDlg::DecodeIntelHex;

@@ -55,6 +55,11 @@ TransferOptions ParseTransferOptions(const std::vector<std::string>& arguments) 
                 options.error = "--wait needs a number of seconds from 0 to 3600";
                 return options;
             }
+        } else if (is("--trace-lines")) {
+            if (!value("--trace-lines", options.traceLinesPath) || options.traceLinesPath.empty()) {
+                options.error = "--trace-lines needs a file name";
+                return options;
+            }
         } else if (argument == "--") {
             words.insert(words.end(), arguments.begin() + static_cast<long>(i) + 1,
                          arguments.end());
@@ -89,6 +94,9 @@ TransferOptions ParseTransferOptions(const std::vector<std::string>& arguments) 
     options.file = words[1];
     if (options.simulate && options.port > 2)
         options.error = "the simulated PC has LPT1 and LPT2 only";
+    // A real port's lines are not ours to watch.
+    if (!options.simulate && !options.traceLinesPath.empty())
+        options.error = "--trace-lines works with --simulate only";
     return options;
 }
 
@@ -113,6 +121,10 @@ std::string TransferUsage(const std::string& program) {
            "                 second thread serves the other end, receiving into a temporary\n"
            "                 file that is compared with FILE afterwards (send), or sending a\n"
            "                 temporary file of 5000 test bytes (receive)\n"
+           "  --trace-lines FILE\n"
+           "                 with --simulate: write every change of the cable's lines (D0-D4\n"
+           "                 of LPT1 and of LPT2) to FILE as a Value Change Dump, for\n"
+           "                 GTKWave or PulseView\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"

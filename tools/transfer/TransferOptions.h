@@ -9,9 +9,10 @@ struct TransferOptions {
 
     Command command = Command::None;
     std::string file;
-    int port = 1;          // LPT number
-    int waitSeconds = 0;   // how long to keep offering the set-up to a PC not yet ready
-    bool simulate = false; // both PCs in this process, on the simulated cable
+    int port = 1;               // LPT number
+    int waitSeconds = 0;        // how long to keep offering the set-up to a PC not yet ready
+    bool simulate = false;      // both PCs in this process, on the simulated cable
+    std::string traceLinesPath; // with simulate: the cable's lines as a Value Change Dump
     bool help = false;
     bool version = false;
     std::string error; // set when the command line is not understood

@@ -192,6 +192,12 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
     const int farLpt = nearLpt == 1 ? 2 : 1;
 
     SimulatedCable cable;
+    if (std::string why;
+        !options.traceLinesPath.empty() && !cable.TraceLines(options.traceLinesPath, why)) {
+        err << kProgram << ": cannot write the line trace " << options.traceLinesPath << ": " << why
+            << "\n";
+        return 1;
+    }
     DiagnosticLines lines;
     std::optional<CParallelPort> nearPort;
     std::optional<CParallelPort> farPort;
@@ -232,6 +238,11 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
     }
     if (!farOutcome.ok) {
         Report(err, farOutcome, "the other end: ");
+        return 1;
+    }
+    if (std::string why; !cable.FinishTrace(why)) {
+        err << kProgram << ": the line trace " << options.traceLinesPath
+            << " is not complete: " << why << "\n";
         return 1;
     }
     if (sending && Contents(farFile.Path()) != Contents(options.file)) {

@@ -42,6 +42,30 @@ TEST(PlatformOptionsTest, TakesItsOwnOptionsAndLeavesTheRest) {
     EXPECT_FALSE(Parse({}).simulate);
 }
 
+TEST(PlatformOptionsTest, TraceLinesTakesAFileAndNeedsTheSimulatedPc) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+        bool error;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {{"--simulate", "--trace-lines", "a.vcd", "x"}, "a.vcd", false, {"x"}},
+        {{"--trace-lines=b.vcd", "--simulate=s.hex"}, "b.vcd", false, {}},
+        {{"--simulate", "--trace-lines"}, "", true, {}},
+        {{"--simulate", "--trace-lines="}, "", true, {}},
+        {{"--trace-lines", "c.vcd"}, "c.vcd", true, {}}, // a real port is not traced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        std::vector<std::string> left;
+        const PlatformOptions o = Parse(c.args, &left);
+        EXPECT_EQ(o.traceLinesPath, c.path);
+        EXPECT_EQ(!o.error.empty(), c.error) << o.error;
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 TEST(PlatformOptionsTest, VersionTextsAndDefaultStatePath) {
     EXPECT_EQ(VersionText("tarvik"), "tarvik 1.0.0.1\n"
                                      "FileVersion: 1, 0, 0, 1\n"
@@ -86,6 +110,15 @@ TEST_F(SimulationSetupTest, TheChipKeepsItsFlashFromOneRunToTheNext) {
     EXPECT_EQ(again.Adapter().Chip().Contents().flash[0], 0x12);
     EXPECT_EQ(again.Adapter().Chip().Contents().flash[8191], 0x34);
     EXPECT_TRUE(again.Adapter().Chip().Contents().lockBit1Programmed);
+}
+
+TEST_F(SimulationSetupTest, TracingPutsTheProbeBetweenPortAndAdapterOrSaysWhyNot) {
+    SimulatedPcSession session(Path());
+    EXPECT_FALSE(session.TraceLines(folder.Dir() + "/no/such/folder/lines.vcd"));
+    EXPECT_NE(session.Messages().find("Cannot write the line trace"), std::string::npos);
+    EXPECT_EQ(session.Pc().PortAt(0x378)->Attached(), &session.Adapter());
+    ASSERT_TRUE(session.TraceLines(folder.Dir() + "/lines.vcd"));
+    EXPECT_NE(session.Pc().PortAt(0x378)->Attached(), &session.Adapter());
 }
 
 TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {

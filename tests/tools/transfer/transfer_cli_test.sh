@@ -54,5 +54,29 @@ check "simulated LPT3" 2 $?
 check "--help" 0 $?
 expect_text "--help" "$dir/out" "--simulate"
 
+# The cable's lines as a Value Change Dump: both ends' D0-D4 declared, and each of the ten
+# wires changes during a transfer (a byte crosses as two nibbles with handshakes both ways).
+"$program" --simulate --trace-lines "$dir/cable.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
+check "send with --trace-lines" 0 $?
+for scope in LPT1 LPT2; do
+    expect_text "trace scopes" "$dir/cable.vcd" "\$scope module $scope \$end"
+done
+codes=$(awk '$1 == "$var" { print $4 }' "$dir/cable.vcd")
+[ "$(echo "$codes" | wc -l)" -eq 10 ] || { echo "FAIL: trace declares $(echo "$codes" | wc -l) wires, not 10"; failures=$((failures + 1)); }
+sed '1,/enddefinitions/d' "$dir/cable.vcd" > "$dir/changes"
+# Identifier codes are punctuation such as * and $: read them as text, never as patterns.
+echo "$codes" > "$dir/codes"
+while IFS= read -r code; do
+    for level in 0 1; do
+        grep -qxF -- "$level$code" "$dir/changes" ||
+            { echo "FAIL: wire $code never at $level"; failures=$((failures + 1)); }
+    done
+done < "$dir/codes"
+"$program" --trace-lines "$dir/x.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
+check "--trace-lines without --simulate" 2 $?
+"$program" --simulate --trace-lines "$dir/no/such/dir/x.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
+check "--trace-lines into a missing directory" 1 $?
+expect_text "trace into a missing directory" "$dir/err" "cannot write the line trace $dir/no/such/dir/x.vcd: No such file or directory"
+
 [ "$failures" -eq 0 ] && echo "all checks passed"
 exit "$failures"

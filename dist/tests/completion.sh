@@ -1,0 +1,78 @@
+#!/bin/bash
+# The bash completion scripts, driven as bash drives them: COMP_WORDS and COMP_CWORD set,
+# the completion function called, COMPREPLY compared (sorted) with what the user should be
+# offered.
+#   completion.sh COMPLETION_DIR PROGRAM...
+set -u
+completions=$(cd "$1" && pwd)
+shift
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failures=0
+
+# A folder to complete file names in, and a stand-in for /dev with the kernel's ports 0 and 2.
+mkdir -p "$dir/work/images" "$dir/dev"
+touch "$dir/work/blink.rom" "$dir/work/lines.vcd" "$dir/dev/parport0" "$dir/dev/parport2" \
+    "$dir/dev/parportx" "$dir/dev/tty0"
+cd "$dir/work" || exit 1
+
+# Every program of the package has its completion, registered under the program's name.
+for program in "$@"; do
+    # shellcheck disable=SC1090
+    source "$completions/$program" || { echo "FAIL: $completions/$program does not load"; exit 1; }
+    complete -p "$program" > /dev/null 2>&1 || { echo "FAIL: no completion for $program"; exit 1; }
+done
+_tarvik_parport_dir="$dir/dev"
+
+# expect "OFFERED" WORD... : the words of the command line as bash splits them ("--port=2"
+# is "--port" "=" "2"), the last one being completed.
+expect() {
+    local offered="$1"
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="$*"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    local function
+    function=$(complete -p "$1" | sed -E 's/.*-F ([^ ]+).*/\1/')
+    "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//')
+    if [[ $got != "$offered" ]]; then
+        echo "FAIL: '$*|': offered '$got', expected '$offered'"
+        failures=$((failures + 1))
+    fi
+}
+
+# tarvik: its options, and file names for the state file and the trace.
+expect "--help --simulate --simulate= --trace-lines --version" tarvik ""
+expect "--simulate --simulate=" tarvik --sim
+expect "--trace-lines" tarvik --simulate --tr
+expect "blink.rom images lines.vcd" tarvik --simulate --trace-lines ""
+expect "lines.vcd" tarvik --simulate --trace-lines l
+expect "blink.rom" tarvik --simulate = b
+expect "blink.rom images lines.vcd" tarvik --simulate = ""
+expect "--help --simulate --simulate= --trace-lines --version" tarvik --simulate ""
+
+# tarvik-transfer: commands first, then the file; options anywhere before the file.
+expect "receive send" tarvik-transfer ""
+expect "send" tarvik-transfer se
+expect "receive send" tarvik-transfer --port 2 --wait = 10 ""
+expect "blink.rom images lines.vcd" tarvik-transfer send ""
+expect "blink.rom" tarvik-transfer --simulate receive bl
+expect "" tarvik-transfer send blink.rom ""
+expect "--port --port=" tarvik-transfer send --po
+expect "--trace-lines --trace-lines=" tarvik-transfer --simulate --trace
+# The ports the kernel lists, as LPT numbers; the simulated PC's two.
+expect "1 3" tarvik-transfer --port ""
+expect "1 3" tarvik-transfer --port = ""
+expect "3" tarvik-transfer send --port = 3
+expect "1 2" tarvik-transfer --simulate --port ""
+expect "" tarvik-transfer --wait ""
+expect "lines.vcd" tarvik-transfer --simulate --trace-lines li
+# After "--" everything is a word, even one that starts with a dash.
+expect "blink.rom images lines.vcd" tarvik-transfer -- send ""
+
+[[ $failures -eq 0 ]] && echo "all completions as expected"
+exit "$failures"

@@ -1,0 +1,71 @@
+#include "sim/LineProbe.h"
+
+#include "base/Clock.h"
+
+namespace sim {
+
+std::vector<ProbedLine> ProgrammingAdapterLines() {
+    using S = ProbedLine::Source;
+    return {{"RESET", S::Data, 0x02},
+            {"SCK", S::Data, 0x01},
+            {"MOSI", S::Control, kStrobe},
+            {"MISO", S::Status, kAck}};
+}
+
+std::vector<ProbedLine> NibbleCableLines() {
+    std::vector<ProbedLine> lines;
+    for (int bit = 0; bit < 5; ++bit)
+        lines.push_back({"D" + std::to_string(bit), ProbedLine::Source::Data,
+                         static_cast<std::uint8_t>(1u << bit)});
+    return lines;
+}
+
+LineProbe::LineProbe(ValueChangeDump& dump, const std::string& scope, std::vector<ProbedLine> lines,
+                     ConnectorDevice& device)
+    : m_dump(dump), m_lines(std::move(lines)), m_device(device) {
+    for (const ProbedLine& line : m_lines) {
+        m_signals.push_back(m_dump.Declare(scope, line.name));
+        m_watchesStatus = m_watchesStatus || line.source == ProbedLine::Source::Status;
+    }
+    m_levels.resize(m_lines.size());
+}
+
+void LineProbe::OutputsChanged(const ConnectorOutputs& outputs) {
+    m_device.OutputsChanged(outputs);
+    m_outputs = outputs;
+    m_outputsKnown = true;
+    // Only a probe that shows status lines asks the device for them: a poll can have effects
+    // of its own (the cable yields the processor to a poller that sees nothing new).
+    RecordLevels(outputs, m_watchesStatus ? m_device.StatusLines() : kAllStatusLines);
+}
+
+std::uint8_t LineProbe::StatusLines() {
+    const std::uint8_t status = m_device.StatusLines();
+    if (m_watchesStatus && m_outputsKnown)
+        RecordLevels(m_outputs, status);
+    return status;
+}
+
+void LineProbe::RecordLevels(const ConnectorOutputs& outputs, std::uint8_t status) {
+    // Data lines that the port does not drive float high, as the devices see them.
+    const std::uint8_t data = outputs.dataDriven ? outputs.data : 0xFF;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const ProbedLine& line = m_lines[i];
+        std::uint8_t bits = 0;
+        switch (line.source) {
+        case ProbedLine::Source::Data:
+            bits = data;
+            break;
+        case ProbedLine::Source::Control:
+            bits = outputs.control;
+            break;
+        case ProbedLine::Source::Status:
+            bits = status;
+            break;
+        }
+        m_levels[i] = {m_signals[i], (bits & line.mask) != 0};
+    }
+    m_dump.Record(platform::CurrentClock().NowMicroseconds(), m_levels);
+}
+
+} // namespace sim
