@@ -18,8 +18,11 @@ public:
     // Monotonic time since an arbitrary origin.
     virtual std::uint64_t NowMicroseconds() = 0;
     virtual void SleepMilliseconds(DWORD ms) = 0;
-    // A sleep finer than a millisecond, for waits that are then checked by polling.
-    virtual void SleepMicroseconds(std::uint64_t us) = 0;
+    // A sleep finer than a millisecond, for waits that are then checked by polling. A clock
+    // that only sleeps whole milliseconds sleeps at least as long as asked.
+    virtual void SleepMicroseconds(std::uint64_t us) {
+        SleepMilliseconds(static_cast<DWORD>((us + 999) / 1000));
+    }
     // One access of a simulated I/O port; the virtual clock moves on by one bus cycle.
     virtual void BusCycle() = 0;
 };

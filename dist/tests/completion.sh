@@ -74,5 +74,25 @@ expect "lines.vcd" tarvik-transfer --simulate --trace-lines li
 # After "--" everything is a word, even one that starts with a dash.
 expect "blink.rom images lines.vcd" tarvik-transfer -- send ""
 
+# tarvik-cli: the commands and their words, file names where a file goes, option values.
+expect "blank eeprom erase fuse info lock probe read verify write" tarvik-cli ""
+expect "eeprom erase" tarvik-cli e
+expect "blink.rom images lines.vcd" tarvik-cli write ""
+expect "blink.rom" tarvik-cli --simulate --byte-delay 2 write b
+expect "read verify write" tarvik-cli eeprom ""
+expect "blink.rom images lines.vcd" tarvik-cli eeprom read ""
+expect "2 3" tarvik-cli lock ""
+expect "fstrt" tarvik-cli fuse ""
+expect "off on" tarvik-cli fuse fstrt ""
+expect "" tarvik-cli info ""
+expect "" tarvik-cli write blink.rom ""
+expect "binary ihex srec" tarvik-cli read --format ""
+expect "srec" tarvik-cli --format = s
+expect "1 3" tarvik-cli --port ""
+expect "1" tarvik-cli --simulate --port ""
+expect "--no-erase --no-verify" tarvik-cli write --no
+expect "lines.vcd" tarvik-cli --simulate --trace-lines l
+expect "blink.rom images lines.vcd" tarvik-cli -- read ""
+
 [[ $failures -eq 0 ]] && echo "all completions as expected"
 exit "$failures"

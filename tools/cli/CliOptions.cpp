@@ -36,8 +36,8 @@ std::optional<int> PortNumber(const std::string& text) {
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     CliOptions o;
     std::vector<std::string> words;
-    const std::set<std::string> valued = {"--port", "--bit-delay", "--byte-delay", "--sck-us",
-                                          "--format"};
+    const std::set<std::string> valued = {"--port",   "--bit-delay", "--byte-delay",
+                                          "--sck-us", "--format",    "--trace-lines"};
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
         std::string arg = arguments[i];
@@ -86,6 +86,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                 if (value.empty())
                     o.error = "--simulate= needs a file name";
             }
+        } else if (arg == "--trace-lines") {
+            o.traceLinesPath = value;
+            if (value.empty())
+                o.error = "--trace-lines needs a file name";
         } else if (arg == "--bit-delay") {
             delay(o.bitDelay, 1, 10);
         } else if (arg == "--byte-delay") {
@@ -124,6 +128,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     }
     if (!o.error.empty() || o.help || o.version)
         return o;
+    if (!o.traceLinesPath.empty() && !o.simulate) {
+        o.error = "--trace-lines goes with --simulate only";
+        return o;
+    }
 
     if (words.empty()) {
         o.error = "no command given";
@@ -233,6 +241,8 @@ std::string CliUsage(const std::string& program) {
            "Options:\n"
            "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
            "  --simulate[=STATE]    the simulated PC of tarvik --simulate and its chip state\n"
+           "  --trace-lines FILE    with --simulate: every change of the adapter's lines into\n"
+           "                        FILE, as a Value Change Dump for a waveform viewer\n"
            "  --bit-delay F         slows the bit clock by F (1 to 10, default 1)\n"
            "  --byte-delay F        the wait for a written byte is F x 4 ms (1 to 10, default 1)\n"
            "  --sck-us N            half period of the bit clock in microseconds (default 2,\n"

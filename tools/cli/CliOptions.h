@@ -34,7 +34,8 @@ struct CliOptions {
 
     int lpt = 1; // LPT1 to LPT3
     bool simulate = false;
-    std::string statePath; // empty: the default state file of tarvik --simulate
+    std::string statePath;      // empty: the default state file of tarvik --simulate
+    std::string traceLinesPath; // with simulate: the adapter's lines as a Value Change Dump
     unsigned bitDelay = 1;
     unsigned byteDelay = 1;
     unsigned sckUs = 2;

@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
     std::optional<SimulatedPcSession> simulation;
     if (options.simulate) {
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
+        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
+            std::fprintf(stderr, "%s: %s", kProgram, simulation->Messages().c_str());
+            return cli::kUsageOrFile;
+        }
         if (!simulation->Messages().empty())
             std::fputs(simulation->Messages().c_str(), stderr);
         if (const char* settings = std::getenv("TARVIK_SIM_CHIP"); settings != nullptr) {

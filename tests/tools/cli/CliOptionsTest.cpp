@@ -83,6 +83,7 @@ TEST(CliOptions, WhatACommandDoesNotTakeIsRefused) {
         {{"info", "--quiet=yes"}, "--quiet takes no value"},
         {{"info", "--simulate="}, "--simulate= needs a file name"},
         {{"info", "-x"}, "unknown option '-x'"},
+        {{"info", "--trace-lines", "l.vcd"}, "--trace-lines goes with --simulate only"},
     };
     for (const Case& c : cases) {
         const auto o = ParseCliOptions(c.words);

@@ -241,6 +241,11 @@ status)
     expect_text "probe cause" "$dir/out" "nothing drives MISO. Likely the adapter is in another port, the target has no power"
     run "probe, MISO low" 3 env TARVIK_SIM_CHIP=miso=low "$cli" "$sim" probe
     expect_text "probe stuck low" "$dir/out" "MISO stuck low"
+    # The adapter's lines as a waveform: a header and value changes.
+    run "--trace-lines" 0 "$cli" "$sim" --trace-lines "$dir/lines.vcd" info
+    expect_text "vcd header" "$dir/lines.vcd" '$enddefinitions'
+    grep -q '^#[0-9]' "$dir/lines.vcd" || fail "--trace-lines: no time stamps in the dump"
+    run "--trace-lines into a missing folder" 2 "$cli" "$sim" --trace-lines "$dir/no/l.vcd" info
     run "probe, LPT3" 3 "$cli" "$sim" --port 3 probe
     expect_text "probe port" "$dir/out" "Port       FAIL  LPT3: "
     ;;
