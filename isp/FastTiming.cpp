@@ -10,11 +10,17 @@ namespace isp {
 
 namespace {
 
-// How much earlier than the last write took the first read-back comes, and how long the
-// sleeps between read-backs are: short against a write of milliseconds, long against one
-// read-back instruction, so that a poll mostly sleeps.
-constexpr std::uint64_t kEarlyMicroseconds = 150;
-constexpr std::uint64_t kPollIntervalMicroseconds = 100;
+// The sleep before the first read-back is learned as the run goes: a little shorter after
+// a byte that was done at its first read-back (the write may take less time than that),
+// longer after one that was not. The steps are small against a write of milliseconds, and
+// the upward one is larger, so that most first read-backs find the byte done.
+constexpr std::uint64_t kShorterMicroseconds = 10;
+constexpr std::uint64_t kLongerMicroseconds = 40;
+// Between read-backs while a byte is not done yet: short, for the byte is due any moment.
+constexpr std::uint64_t kRetryMicroseconds = 20;
+// While nothing has been learned (the first write of a run), read-backs this far apart
+// find out how long a write takes without spinning.
+constexpr std::uint64_t kSearchMicroseconds = 100;
 
 std::uint64_t Now() {
     return platform::CurrentClock().NowMicroseconds();
@@ -66,9 +72,9 @@ void FastTiming::Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom) {
     ++m_statistics.nPolled;
     const std::uint64_t start = Now();
     const std::uint64_t bound = ByteWaitBoundMicroseconds();
-    if (m_nExpectedWriteUs > kEarlyMicroseconds)
-        platform::CurrentClock().SleepMicroseconds(
-            std::min(m_nExpectedWriteUs - kEarlyMicroseconds, bound));
+    const bool learned = m_nFirstReadSleepUs != 0;
+    if (learned)
+        platform::CurrentClock().SleepMicroseconds(std::min(m_nFirstReadSleepUs, bound));
     unsigned reads = 0;
     std::uint64_t lastMiss = 0;
     for (;;) {
@@ -76,30 +82,30 @@ void FastTiming::Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom) {
         const BYTE got = read();
         ++reads;
         ++m_statistics.nPollReads;
-        const std::uint64_t elapsed = Now() - start;
         if (got == nValue) {
-            m_statistics.nWaitMicroseconds += elapsed;
-            // Done at the first read: the write may have been shorter than expected, so
-            // look a little earlier next time; otherwise it ended after the last miss.
-            m_nExpectedWriteUs = reads == 1 ? (m_nExpectedWriteUs > kPollIntervalMicroseconds
-                                                   ? m_nExpectedWriteUs - kPollIntervalMicroseconds
-                                                   : 0)
-                                            : lastMiss;
+            m_statistics.nWaitMicroseconds += Now() - start;
+            if (reads == 1)
+                m_nFirstReadSleepUs = m_nFirstReadSleepUs > kShorterMicroseconds
+                                          ? m_nFirstReadSleepUs - kShorterMicroseconds
+                                          : 0;
+            else
+                // The byte was done after the last read-back that missed it began.
+                m_nFirstReadSleepUs = std::max(m_nFirstReadSleepUs + kLongerMicroseconds, lastMiss);
             return;
         }
-        // The bound is met by a read that began after it: one that began before may have
-        // sampled the cell a moment before the write ended.
+        // The bound is met by a read-back that began after it: one that began before may
+        // have sampled the cell a moment before the write ended.
         if (readStart > bound) {
             if (!m_failure)
                 m_failure = PollFailure{nAddress, nValue, got, bEeprom};
-            m_nExpectedWriteUs = 0;
+            m_nFirstReadSleepUs = 0;
             return;
         }
         lastMiss = readStart;
         const std::uint64_t now = Now() - start;
-        platform::CurrentClock().SleepMicroseconds(
-            now < bound ? std::min(kPollIntervalMicroseconds, bound + 1 - now)
-                        : kPollIntervalMicroseconds);
+        const std::uint64_t pause = learned ? kRetryMicroseconds : kSearchMicroseconds;
+        platform::CurrentClock().SleepMicroseconds(now < bound ? std::min(pause, bound + 1 - now)
+                                                               : pause);
     }
 }
 

@@ -4,7 +4,7 @@
 // it is far shorter than any sleep). The reset sequence waits what the chip needs, 20 ms
 // after RESET before Programming Enable, not the window's 800 ms. A written byte is polled
 // as the datasheet describes (the address reads 0xFF until the write is done), first
-// sleeping for most of the time the last write took, then reading back; the wait is bounded
+// sleeping for about the time the writes before it took, then reading back; the wait is bounded
 // by the byte delay factor times 4 ms, and a byte that has not read back by then is
 // recorded as a failure for the caller to report.
 #pragma once
@@ -70,9 +70,9 @@ private:
     unsigned m_nHalfPeriodUs;
     UINT m_nDelayByte;
     unsigned m_nResetStep = 0;
-    // What the last polled write took, learned as the run goes: the next poll sleeps for
-    // a little less than this before it reads.
-    std::uint64_t m_nExpectedWriteUs = 0;
+    // How long a poll sleeps before its first read-back, learned from the writes of the
+    // run; 0 while nothing is learned.
+    std::uint64_t m_nFirstReadSleepUs = 0;
     std::optional<PollFailure> m_failure;
     WriteStatistics m_statistics;
 };
