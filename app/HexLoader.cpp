@@ -9,11 +9,17 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdint>
 
 namespace {
 
-constexpr char kHexFileFilter[] = "Hex File (*.rom)";
+// The program's own ".rom" first, then the names other tools give Intel HEX files, then
+// everything, for a file that carries no usual extension.
+constexpr char kHexFileFilter[] = "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)";
+constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kFileTooLarge[] = "File too large for the hex buffer (at most 24576 bytes)\n";
 
@@ -27,6 +33,9 @@ void CTarvikDlg::OnButtonOpenHexFile() {
     if (!path)
         return;
 
+    // From here on the caption is this load's: a load that fails must not leave the last
+    // file's "Load Hex File Ok" on display.
+    m_Progress.SetWindowText(kLoading);
     m_Progress.SetPos(0);
     m_Progress.SetRange(0, 1);
     m_Progress.SetStep(1);
@@ -45,6 +54,11 @@ void CTarvikDlg::OnButtonOpenHexFile() {
     if (DecodeIntelHex()) {
         m_Progress.StepIt();
         m_Progress.SetWindowText(kLoadOk);
+        // Only a file that is now in the image names the window.
+        m_strFileName =
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(*path))).fileName().toStdString();
+        if (m_bWindowCreated)
+            UpdateTitle();
     }
 }
 

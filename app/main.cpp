@@ -1,9 +1,11 @@
 // The entry point: the toolkit's application, the platform's own options, then the program.
+#include "app/SimulationStart.h"
 #include "app/tarvik.h"
 #include "platform/Machine.h"
 #include "platform/Profile.h"
 #include "platform/startup/PlatformOptions.h"
 #include "platform/startup/SimulationSetup.h"
+#include "platform/ui/QuitOnSignals.h"
 
 #include <QApplication>
 
@@ -12,13 +14,15 @@
 
 int main(int argc, char** argv) {
     const std::string name = platform::ExecutableBaseName();
+    // Everything on the command line is understood or refused here, before the toolkit's
+    // application object exists: that object needs a display, and without one it would end
+    // the program before a wrong option, --help or --version had been answered.
     PlatformOptions options = ParsePlatformOptions(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "%s: %s\n%s", name.c_str(), options.error.c_str(),
                      UsageText(name).c_str());
         return 2;
     }
-    // Help and version need no display.
     if (options.help) {
         std::fputs(UsageText(name).c_str(), stdout);
         return 0;
@@ -37,20 +41,25 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromStdString(name));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
 
+    // A signal ends the program like closing its window, so the chip is saved and released.
+    platform::ui::QuitOnSignals quitOnSignals;
+
     std::optional<SimulatedPcSession> simulation;
     if (options.simulate) {
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
+        if (!StartSimulation(*simulation))
+            return 1;
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
             std::fprintf(stderr, "%s: %s", name.c_str(), simulation->Messages().c_str());
             return 1;
         }
-        if (!simulation->Messages().empty())
-            std::fputs(simulation->Messages().c_str(), stderr);
         platform::SelectMachine(&simulation->Machine());
     }
 
     theApp.InitInstance();
 
     platform::SelectMachine(nullptr);
+    if (simulation)
+        simulation->End();
     return 0;
 }

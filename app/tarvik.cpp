@@ -1,6 +1,8 @@
 #include "app/tarvik.h"
 
+#include "app/StartupReport.h"
 #include "app/tarvikDlg.h"
+#include "platform/Machine.h"
 #include "platform/ui/CommandWrapper.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/MessageBox.h"
@@ -59,5 +61,6 @@ void CTarvikApp::ReportStartupFailure(std::exception_ptr failure) {
             reason = e.what();
     } catch (...) {
     }
-    AfxMessageBox(nullptr, reason + "\n\n" + kStartupHint, MB_ICONSTOP);
+    AfxMessageBox(nullptr, StartupReport(reason, platform::CurrentMachine().ExaminePorts()),
+                  MB_ICONSTOP);
 }

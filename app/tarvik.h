@@ -26,14 +26,8 @@ public:
 
 private:
     // The port layer could not start while the main dialog was being built: says why, with
-    // what usually causes it here, and lets the program end normally.
+    // what each of the kernel's ports shows, and lets the program end normally.
     void ReportStartupFailure(std::exception_ptr failure);
 };
-
-// What the user reads below the reason when the port layer cannot start.
-inline constexpr const char* kStartupHint =
-    "On Linux this usually means that the PC has no parallel port, that the ppdev module is "
-    "not loaded (modprobe ppdev), or that you have no permission on /dev/parport* (join the "
-    "lp group); tarvik --simulate runs Tarvik on a simulated PC.";
 
 extern CTarvikApp theApp;

@@ -3,8 +3,10 @@
 #include "app/tarvikDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/WindowTitle.h"
 #include "isp/DelayLimits.h"
 #include "platform/Assert.h"
+#include "platform/Machine.h"
 #include "platform/ui/CommandWrapper.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogBuilder.h"
@@ -42,6 +44,8 @@ void CTarvikDlg::BuildWindow() {
         return;
     m_bWindowCreated = true;
     platform::ui::BuildDialog(*this, res::Dialog(IDD_TARVIK_DIALOG), res::DialogResources());
+    m_strCaption = windowTitle().toStdString();
+    UpdateTitle();
     RouteCommands();
     // An exception that leaves the initialisation is reported; the dialog is shown all the
     // same. Either way the focus starts on the first control in tab order ("Erase").
@@ -52,6 +56,11 @@ void CTarvikDlg::BuildWindow() {
             break;
         }
     }
+}
+
+void CTarvikDlg::UpdateTitle() {
+    setWindowTitle(QString::fromStdString(
+        WindowTitle(m_strCaption, m_strFileName, platform::CurrentMachine().IsSimulated())));
 }
 
 void CTarvikDlg::RouteCommands() {

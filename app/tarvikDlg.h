@@ -22,6 +22,7 @@
 #include <QIcon>
 
 #include <array>
+#include <string>
 
 class QAbstractButton;
 class QPaintEvent;
@@ -152,5 +153,9 @@ private:
     void BuildWindow();
     // The message map: each control notification to its handler, through the command wrapper.
     void RouteCommands();
+    // The title for the template's caption, the loaded file and the machine in use.
+    void UpdateTitle();
     bool m_bWindowCreated = false;
+    std::string m_strCaption;  // the template's caption
+    std::string m_strFileName; // the last file loaded whole, without its folder
 };

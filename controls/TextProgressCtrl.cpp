@@ -330,10 +330,6 @@ LRESULT CTextProgressCtrl::OnSetShowText(WPARAM wParam, LPARAM) {
 
 void CTextProgressCtrl::OnPaint(const QRegion& rgnUpdate) {
     ++m_nPaintCount;
-    // An empty or inverted range has nothing to show. Returning from the paint event is
-    // enough for the toolkit to consider the area painted.
-    if (m_nLower >= m_nUpper)
-        return;
 
     const QColor crBar =
         m_crBarColour == CLR_DEFAULT ? SystemColour(COLOR_HIGHLIGHT) : ToQColor(m_crBarColour);
@@ -345,8 +341,12 @@ void CTextProgressCtrl::OnPaint(const QRegion& rgnUpdate) {
     const int nTop = rcClient.top();
     const int nRight = nLeft + rcClient.width();
     const int nBottom = nTop + rcClient.height();
-    // lower < upper, so the fraction has a value.
-    const double f = controls::ProgressFraction(m_nPosition, m_nLower, m_nUpper).value_or(0.0);
+    // An empty or inverted range (an operation on a file whose last address is 0 sets 0
+    // to 0) still shows its caption, over an empty bar: the caption is what tells the user
+    // which operation ran and how it ended.
+    const double f = m_nLower < m_nUpper
+                         ? controls::ProgressFraction(m_nPosition, m_nLower, m_nUpper).value_or(0.0)
+                         : 0.0;
 
     QPainter paintDC(this);
     paintDC.setClipRegion(rgnUpdate);

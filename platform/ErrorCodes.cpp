@@ -74,6 +74,11 @@ constexpr std::pair<int, DWORD> kErrnoMap[] = {
     {ETIMEDOUT, ERROR_TIMEOUT},
     {ENODEV, ERROR_NO_SUCH_DEVICE},
     {EOPNOTSUPP, ERROR_NOT_SUPPORTED},
+    // A lock held by another program: what Windows reports for a file opened elsewhere.
+    {EWOULDBLOCK, ERROR_SHARING_VIOLATION},
+#if EAGAIN != EWOULDBLOCK
+    {EAGAIN, ERROR_SHARING_VIOLATION},
+#endif
 };
 
 } // namespace

@@ -34,6 +34,7 @@ constexpr CauseText kCauseTexts[] = {
     {CFileException::lockViolation, "A locking violation occurred while accessing %1."},
     {CFileException::diskFull, "Disk full while accessing %1."},
     {CFileException::endOfFile, "An attempt was made to access %1 past its end."},
+    {CFileException::notRegularFile, "%1 is not a regular file."},
 };
 
 } // namespace
@@ -123,7 +124,8 @@ CFile::~CFile() {
 BOOL CFile::Open(const std::string& path, UINT nOpenFlags, CFileException* pError) {
     Close();
     m_strFileName = path;
-    int flags = O_CLOEXEC;
+    // Opening never waits: a FIFO with nobody at the other end would block in open itself.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (nOpenFlags & 0x3) {
     case modeWrite:
         flags |= O_WRONLY;
@@ -135,29 +137,43 @@ BOOL CFile::Open(const std::string& path, UINT nOpenFlags, CFileException* pErro
         flags |= O_RDONLY;
         break;
     }
-    if ((nOpenFlags & modeCreate) != 0)
-        flags |= O_CREAT | O_TRUNC;
+    const bool creating = (nOpenFlags & modeCreate) != 0;
+    if (creating)
+        flags |= O_CREAT; // emptied below, once the lock is held
 
-    auto fail = [&](int error) {
-        platform::SetLastErrorFromErrno(error);
+    auto fail = [&](int error, int cause) {
+        if (error != 0)
+            platform::SetLastErrorFromErrno(error);
+        else
+            SetLastError(ERROR_NOT_SUPPORTED);
         if (pError != nullptr)
-            *pError = CFileException(CFileException::OsErrorToException(error), error, path);
+            *pError = CFileException(cause, error, path);
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
         return FALSE;
     };
+    auto failErrno = [&](int error) {
+        return fail(error, CFileException::OsErrorToException(error));
+    };
 
     if (path.empty())
-        return fail(ENOENT);
+        return failErrno(ENOENT);
     m_fd = ::open(path.c_str(), flags, 0666);
     if (m_fd < 0)
-        return fail(errno);
+        return failErrno(errno);
     struct stat info {};
     if (::fstat(m_fd, &info) != 0)
-        return fail(errno);
+        return failErrno(errno);
     if (S_ISDIR(info.st_mode))
-        return fail(EISDIR);
+        return failErrno(EISDIR);
+    // Data are read from regular files only: /dev/zero never ends, a FIFO may never speak.
+    if (!S_ISREG(info.st_mode) && (nOpenFlags & 0x3) == modeRead)
+        return fail(0, CFileException::notRegularFile);
+    // Reads and writes wait as usual from here on.
+    const int status = ::fcntl(m_fd, F_GETFL);
+    if (status < 0 || ::fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        return failErrno(errno);
 
     // Sharing is advisory here: other programs that lock honour it.
     const UINT share = nOpenFlags & 0x70;
@@ -165,8 +181,11 @@ BOOL CFile::Open(const std::string& path, UINT nOpenFlags, CFileException* pErro
         const int lock =
             (share == shareDenyWrite && (nOpenFlags & 0x3) == modeRead) ? LOCK_SH : LOCK_EX;
         if (::flock(m_fd, lock | LOCK_NB) != 0)
-            return fail(errno == EWOULDBLOCK ? EWOULDBLOCK : errno);
+            return failErrno(errno);
     }
+    // Only now, with the lock held, may a file that someone else is using be emptied.
+    if (creating && S_ISREG(info.st_mode) && ::ftruncate(m_fd, 0) != 0)
+        return failErrno(errno);
     return TRUE;
 }
 

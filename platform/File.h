@@ -26,6 +26,7 @@ public:
         lockViolation,
         diskFull,
         endOfFile,
+        notRegularFile, // a FIFO, a device or a socket where a file's data were expected
     };
 
     explicit CFileException(int cause = none, long lOsError = -1, std::string fileName = {});
@@ -65,7 +66,10 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // Opens the file; FALSE (and the cause in *pError) when it cannot.
+    // Opens the file; FALSE (and the cause in *pError) when it cannot. Nothing blocks: a
+    // FIFO without a writer or a device is opened without waiting, and a file opened for
+    // reading must be a regular file. A file created for writing is emptied only once the
+    // sharing lock is held.
     BOOL Open(const std::string& path, UINT nOpenFlags, CFileException* pError = nullptr);
     BOOL IsOpen() const { return m_fd >= 0; }
     std::uint64_t GetLength() const;

@@ -5,6 +5,7 @@
 
 #include "base/WinTypes.h"
 #include "platform/IoBackend.h"
+#include "platform/PortFindings.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,14 @@
 #include <vector>
 
 namespace platform {
+
+// A port the operating system reports: its base and, for a card with a second register
+// range (the ECP registers), where that range starts; 0 when it has none.
+struct ReportedPort {
+    std::uint16_t base = 0;
+    std::uint16_t baseHigh = 0;
+    bool operator==(const ReportedPort&) const = default;
+};
 
 class Machine {
 public:
@@ -30,11 +39,19 @@ public:
     // Releases a claim; false with the last error set when the handle is not a claim.
     virtual BOOL CloseLptDevice(HANDLE device) = 0;
 
-    // Base addresses of the parallel ports the operating system reports, in its own order.
-    virtual std::vector<std::uint16_t> ReportedPortBases() { return {}; }
+    // The parallel ports the operating system reports, in its own order.
+    virtual std::vector<ReportedPort> ReportedPorts() { return {}; }
     // The base address of the port behind the device LPTn, where the operating system ties
     // the device to one (on Linux, LPTn is /dev/parport(n-1) and the kernel knows its port).
     virtual std::optional<std::uint16_t> LptDeviceBase(int /*lptNumber*/) { return std::nullopt; }
+
+    // True for a simulated PC: what is programmed there reaches no real chip, and the window
+    // says so.
+    virtual bool IsSimulated() const { return false; }
+
+    // For each port the operating system reports, what keeps it from being used; empty when
+    // it reports none. What the start-up report lists when the port layer cannot start.
+    virtual std::vector<PortFinding> ExaminePorts() { return {}; }
 };
 
 // The machine in use: the real PC unless a simulated one has been selected.

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/XdgFolders.h"
 
 #include <cerrno>
@@ -58,7 +59,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 // Reads a whole regular file of bounded size. Opening without blocking keeps a FIFO or a
 // device named like the profile from hanging the program.
-LoadStatus ReadWholeFile(const std::string& path, std::string& content, mode_t* mode = nullptr) {
+LoadStatus ReadWholeFile(const std::string& path, std::string& content) {
     content.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -79,8 +80,6 @@ LoadStatus ReadWholeFile(const std::string& path, std::string& content, mode_t* 
         ::close(fd);
         return LoadStatus::Unusable;
     }
-    if (mode != nullptr)
-        *mode = st.st_mode & 07777;
     char buffer[8192];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -211,62 +210,29 @@ bool MakeDirectories(const std::string& dir) {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int fd, const std::string& content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Replaces the file at path with content: written beside it, then renamed over it, so that
-// a reader (or a crash) sees either the old file or the new one, never half of either.
-bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode) {
+// Replaces the file at path with content, atomically (a reader or a crash sees the old
+// file or the new one). A profile that is a link is written where the link points, so a
+// profile kept elsewhere and linked in stays where it is.
+bool ReplaceFile(const std::string& path, const std::string& content) {
     std::string target = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) { // write through a symlink
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
         target = resolved;
         std::free(resolved);
     }
-    std::string dir = DirectoryOf(target);
-    std::string name = target.substr(target.rfind('/') + 1);
-    std::string temp = dir + "/." + name + ".XXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(pattern.data(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(pattern.data());
-    return ok;
+    return WriteFileAtomically(target, content) == 0;
 }
 
 // Replaces a profile file that the reader cannot use with a fresh one, keeping the old
 // file's bytes under <path>.unusable: the setting gets stored and nothing the user had in
 // the file is lost. The old file is put back if the new one cannot be written.
-bool ReplaceUnusableFile(const std::string& path, const std::string& content, mode_t mode) {
+bool ReplaceUnusableFile(const std::string& path, const std::string& content) {
     const std::string kept = path + kUnusableSuffix;
     if (::rename(path.c_str(), kept.c_str()) != 0)
         return false;
-    if (ReplaceFile(path, content, mode))
+    if (ReplaceFile(path, content))
         return true;
     ::rename(kept.c_str(), path.c_str());
     return false;
-}
-
-mode_t NewFileMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 } // namespace
@@ -306,8 +272,7 @@ std::optional<std::string> ReadProfileString(const std::string& path, const std:
 BOOL WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value) {
     std::string content;
-    mode_t mode = NewFileMode();
-    LoadStatus status = ReadWholeFile(path, content, &mode);
+    LoadStatus status = ReadWholeFile(path, content);
     if (status == LoadStatus::Unreadable)
         return FALSE;
     if (status == LoadStatus::Unusable)
@@ -345,8 +310,8 @@ BOOL WriteProfileString(const std::string& path, const std::string& section, con
         out = "[" + section + "]" + eol + key + "=" + value + eol;
     }
     if (status == LoadStatus::Unusable)
-        return ReplaceUnusableFile(path, out, mode) ? TRUE : FALSE;
-    return ReplaceFile(path, out, mode) ? TRUE : FALSE;
+        return ReplaceUnusableFile(path, out) ? TRUE : FALSE;
+    return ReplaceFile(path, out) ? TRUE : FALSE;
 }
 
 UINT ProfileTextToInt(const std::string& text) {

@@ -26,12 +26,14 @@ public:
         return std::nullopt;
     }
 
+    std::vector<PortFinding> ExaminePorts() override { return ExamineKernelPorts(); }
+
     // Ports on expansion cards: the kernel's parportN in order.
-    std::vector<std::uint16_t> ReportedPortBases() override {
-        std::vector<std::uint16_t> bases;
+    std::vector<ReportedPort> ReportedPorts() override {
+        std::vector<ReportedPort> ports;
         for (const KernelPort& port : ReadKernelPorts())
-            bases.push_back(port.base);
-        return bases;
+            ports.push_back({port.base, port.baseHigh});
+        return ports;
     }
 };
 

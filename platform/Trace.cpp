@@ -33,9 +33,13 @@ void Trace(const char* format, ...) {
     char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const int wanted = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     std::string text(buffer);
+    // A line longer than the buffer is cut, but it still ends as a line, so the next one
+    // does not run on behind it.
+    if (wanted >= static_cast<int>(sizeof buffer) && !text.empty())
+        text.back() = '\n';
     std::lock_guard lock(g_sinkMutex);
     if (g_sink)
         g_sink(text);

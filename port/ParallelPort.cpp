@@ -15,6 +15,7 @@ BOOL CParallelPort::sm_bUseDriver = FALSE;
 std::unique_ptr<platform::IoBackend> CParallelPort::sm_pDriver;
 platform::IoBackend* CParallelPort::sm_pDirect = nullptr;
 std::vector<CParallelPortSettings> CParallelPort::sm_Ports;
+std::vector<std::pair<WORD, WORD>> CParallelPort::sm_HighBases;
 int CParallelPort::sm_nRefCount = 0;
 
 namespace {
@@ -84,18 +85,21 @@ void CParallelPort::ResetClassState() {
     sm_pDirect = nullptr;
     sm_bUseDriver = FALSE;
     sm_Ports.clear();
+    sm_HighBases.clear();
 }
 
 void CParallelPort::Open(int nPort) {
     Close();
     m_nPortIndex = nPort - 1;
     // Where the operating system ties LPTn to a port of its own (Linux: /dev/parport(n-1)),
-    // the claim guards that port, so it is that port's entry that must be driven.
+    // the claim guards that port, so it is that port's entry that must be driven. When
+    // detection did not find that port, no entry may stand in for it: the claim would guard
+    // one port while the registers of another were driven.
     if (const std::optional<std::uint16_t> base = platform::CurrentMachine().LptDeviceBase(nPort)) {
         const auto entry = std::find_if(sm_Ports.begin(), sm_Ports.end(),
                                         [&](const auto& p) { return p.m_nBaseAddress == *base; });
-        if (entry != sm_Ports.end())
-            m_nPortIndex = static_cast<int>(entry - sm_Ports.begin());
+        m_nPortIndex = entry != sm_Ports.end() ? static_cast<int>(entry - sm_Ports.begin())
+                                               : static_cast<int>(sm_Ports.size());
     }
     if (nPort < 1 || static_cast<std::size_t>(m_nPortIndex) >= sm_Ports.size()) {
         TRACE("Could not find the parallel port, LPT%d\n", nPort);

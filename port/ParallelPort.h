@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 class CParallelPort {
@@ -72,6 +73,10 @@ protected:
     static BOOL GetSPPPort(WORD nBaseAddress);
     static BOOL GetPS2Port(WORD nBaseAddress);
     static CParallelPortSettings::ECPPortMode ReadECPMode(WORD nBaseAddress);
+    // Where the ECR of the port at a base address sits: base + 0x402 at the legacy
+    // addresses, the card's second range + 2 where the system reported one, and nowhere
+    // (0) for a reported port without a second range.
+    static WORD EcrAddress(WORD nBaseAddress);
     // Fills sm_Ports with at most nDevices entries.
     static void DetectPorts(int nDevices);
 
@@ -85,6 +90,8 @@ protected:
     static std::unique_ptr<platform::IoBackend> sm_pDriver;
     static platform::IoBackend* sm_pDirect;
     static std::vector<CParallelPortSettings> sm_Ports;
+    // The reported ports' second ranges, base to the start of the range (0 for none).
+    static std::vector<std::pair<WORD, WORD>> sm_HighBases;
     static int sm_nRefCount;
 
 private:

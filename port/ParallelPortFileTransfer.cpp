@@ -2,45 +2,31 @@
 
 #include "base/Clock.h"
 #include "platform/Assert.h"
+#include "platform/AtomicFile.h"
 #include "platform/ErrorCodes.h"
 #include "platform/File.h"
 #include "platform/Trace.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <vector>
 
-namespace {
-
-// Deletes what a failed receive left behind. Only a regular file is removed (a link to
-// one loses the link): a device or other special file named as the destination is never
-// unlinked. Failing to remove it must not hide the failure that made us try.
-void RemovePartialFile(CFile& file, const std::string& sPath) {
-    try {
-        file.Close();
-    } catch (const CFileException&) {
-    }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(sPath, error))
-        return;
-    try {
-        CFile::Remove(sPath);
-    } catch (const CFileException&) {
-    }
-}
-
-} // namespace
+#include <sys/stat.h>
+#include <unistd.h>
 
 CParallelPortFileTransfer::CParallelPortFileTransfer(CParallelPort* pPort) : m_pPort(nullptr) {
+    // Without an open port there is nothing to transfer on; saying so now spares the
+    // caller a transfer object that would only fail later, or silently do nothing.
     ASSERT(pPort != nullptr);
-    if (pPort == nullptr)
-        return;
-    ASSERT(pPort->IsOpen());
-    if (!pPort->IsOpen())
-        return;
+    ASSERT(pPort == nullptr || pPort->IsOpen());
+    if (pPort == nullptr || !pPort->IsOpen()) {
+        TRACE("Could not setup file transfer, the port is not open\n");
+        ThrowParallelException(ERROR_INVALID_HANDLE);
+    }
 
     // The handshake works on the plain data and status registers, which an ECP port only
     // offers in its standard mode.
@@ -84,10 +70,16 @@ void CParallelPortFileTransfer::SendFile(const std::string& sLocalFile) {
     if (m_pPort == nullptr)
         return;
 
+    m_dwLastLength = 0;
     CFile file;
-    if (!file.Open(sLocalFile, CFile::modeRead | CFile::shareDenyWrite)) {
+    CFileException openError;
+    if (!file.Open(sLocalFile, CFile::modeRead | CFile::shareDenyWrite, &openError)) {
         const DWORD dwError = GetLastError();
-        TRACE("Could not open the file to send, %s\n", sLocalFile.c_str());
+        // A device or a FIFO has no length to announce and may never end.
+        if (openError.m_cause == CFileException::notRegularFile)
+            TRACE("The file to send is not a regular file, %s\n", sLocalFile.c_str());
+        else
+            TRACE("Could not open the file to send, %s\n", sLocalFile.c_str());
         SetLastError(dwError);
         ThrowParallelException(0);
     }
@@ -137,6 +129,7 @@ void CParallelPortFileTransfer::SendFile(const std::string& sLocalFile) {
             TRACE("An error occurred reading from the file to send\n");
             ThrowParallelException(ERROR_HANDLE_EOF);
         }
+        m_dwLastLength = dwLength;
     } catch (const CFileException&) {
         const DWORD dwError = GetLastError();
         TRACE("An error occurred reading from the file to send\n");
@@ -145,13 +138,97 @@ void CParallelPortFileTransfer::SendFile(const std::string& sLocalFile) {
     }
 }
 
+namespace {
+
+// Where the bytes of a receive go: a regular destination (or a new one) gets a temporary
+// file beside it that replaces it only once the last byte is in, so a receive that fails
+// keeps the file that was there; a device or a FIFO named as the destination is written
+// directly, since it cannot be replaced.
+class ReceiveTarget {
+public:
+    // FALSE with the last error set when the destination cannot be written.
+    BOOL Open(const std::string& sPath) {
+        std::string target = sPath;
+        struct stat info {};
+        if (::stat(sPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            m_direct = true;
+            return m_file.Open(sPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
+        }
+        if (char* resolved = ::realpath(sPath.c_str(), nullptr)) { // a link: where it points
+            target = resolved;
+            std::free(resolved);
+            // Replacing it must not get round its permissions.
+            if (::access(target.c_str(), W_OK) != 0) {
+                platform::SetLastErrorFromErrno(errno);
+                return FALSE;
+            }
+        }
+        // The file there is locked before anything happens to it: a program that reads or
+        // writes it under a lock keeps it, and we report the sharing violation.
+        if (!m_old.Open(target, CFile::modeRead | CFile::shareExclusive) &&
+            GetLastError() != ERROR_FILE_NOT_FOUND)
+            return FALSE;
+        if (!m_temporary.Create(target)) {
+            platform::SetLastErrorFromErrno(m_temporary.Error());
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    // Throws CFileException with the last error set when the bytes cannot be written.
+    void Write(const BYTE* pData, DWORD dwCount) {
+        if (m_direct) {
+            m_file.Write(pData, dwCount);
+        } else if (!m_temporary.Write(pData, dwCount)) {
+            ThrowFileError(m_temporary.Error());
+        }
+    }
+
+    // Puts the complete file in place; throws CFileException when that fails.
+    void Finish() {
+        if (m_direct) {
+            m_file.Close();
+            return;
+        }
+        if (!m_temporary.Commit())
+            ThrowFileError(m_temporary.Error());
+    }
+
+    // Forgets a receive that failed: the temporary file goes, the old file stays.
+    void Abandon() {
+        if (m_direct) {
+            try {
+                m_file.Close();
+            } catch (const CFileException&) {
+            }
+        }
+        m_temporary.Discard();
+    }
+
+private:
+    [[noreturn]] void ThrowFileError(int error) {
+        m_temporary.Discard();
+        platform::SetLastErrorFromErrno(error);
+        throw CFileException(CFileException::OsErrorToException(error), error,
+                             m_temporary.Target());
+    }
+
+    bool m_direct = false;
+    CFile m_file; // a device or FIFO destination
+    CFile m_old;  // the regular file being replaced, locked meanwhile
+    platform::AtomicFile m_temporary;
+};
+
+} // namespace
+
 void CParallelPortFileTransfer::ReceiveFile(const std::string& sLocalFile) {
     ASSERT(m_pPort != nullptr);
     if (m_pPort == nullptr)
         return;
+    m_dwLastLength = 0;
 
-    CFile file;
-    if (!file.Open(sLocalFile, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite)) {
+    ReceiveTarget target;
+    if (!target.Open(sLocalFile)) {
         const DWORD dwError = GetLastError();
         TRACE("Could not open the file to receive into, %s\n", sLocalFile.c_str());
         SetLastError(dwError);
@@ -162,39 +239,42 @@ void CParallelPortFileTransfer::ReceiveFile(const std::string& sLocalFile) {
     BYTE name[kNameFieldSize];
     if (!m_pPort->ReadUsingNibbleMode(name, kNameFieldSize)) {
         TRACE("Failed to receive the filename\n");
-        RemovePartialFile(file, sLocalFile);
+        target.Abandon();
         ThrowParallelException(ERROR_TIMEOUT);
     }
 
     BYTE length[4];
     if (!m_pPort->ReadUsingNibbleMode(length, sizeof length)) {
         TRACE("Failed to receive the file length\n");
-        RemovePartialFile(file, sLocalFile);
+        target.Abandon();
         ThrowParallelException(ERROR_TIMEOUT);
     }
-    DWORD dwRemaining = static_cast<DWORD>(length[0]) | (static_cast<DWORD>(length[1]) << 8) |
-                        (static_cast<DWORD>(length[2]) << 16) |
-                        (static_cast<DWORD>(length[3]) << 24);
+    const DWORD dwLength = static_cast<DWORD>(length[0]) | (static_cast<DWORD>(length[1]) << 8) |
+                           (static_cast<DWORD>(length[2]) << 16) |
+                           (static_cast<DWORD>(length[3]) << 24);
 
     try {
         std::vector<BYTE> buffer(kChunkSize);
+        DWORD dwRemaining = dwLength;
         do {
             const DWORD dwChunk = std::min(dwRemaining, kChunkSize);
             if (!m_pPort->ReadUsingNibbleMode(buffer.data(), dwChunk)) {
                 TRACE("Failed to receive the file contents\n");
-                RemovePartialFile(file, sLocalFile);
+                target.Abandon();
                 ThrowParallelException(ERROR_TIMEOUT);
             }
-            file.Write(buffer.data(), dwChunk);
+            target.Write(buffer.data(), dwChunk);
             dwRemaining -= dwChunk;
         } while (dwRemaining != 0);
-        // Closing here, inside the handler's reach, reports data the system could not
-        // write out on close like any other write error.
-        file.Close();
+        // Synced and put in place here, inside the handler's reach, so that data the system
+        // could not write out is reported like any other write error.
+        target.Finish();
     } catch (const CFileException&) {
         const DWORD dwError = GetLastError();
         TRACE("An error occurred writing the file which was being received\n");
+        target.Abandon();
         SetLastError(dwError);
         ThrowParallelException(0);
     }
+    m_dwLastLength = dwLength;
 }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr WORD kEcrOffset = 0x402;
+constexpr WORD kEcrOffsetInHighRange = 2;
 constexpr WORD kEppAddressOffset = 3;
 constexpr WORD kStatusOffset = 1;
 constexpr WORD kMonochromeAdapterBase = 0x3BC; // too few addresses there for EPP
@@ -44,8 +45,20 @@ std::optional<int> FieldOfMode(Mode mode) {
 
 } // namespace
 
+WORD CParallelPort::EcrAddress(WORD nBaseAddress) {
+    for (const auto& [base, high] : sm_HighBases) {
+        if (base == nBaseAddress)
+            return high == 0 ? 0 : static_cast<WORD>(high + kEcrOffsetInHighRange);
+    }
+    return static_cast<WORD>(nBaseAddress + kEcrOffset);
+}
+
 BOOL CParallelPort::GetECPPort(WORD nBaseAddress) {
-    const WORD ecr = static_cast<WORD>(nBaseAddress + kEcrOffset);
+    // A port without a second register range has no ECR, and whatever answers at
+    // base + 0x402 belongs to some other device.
+    const WORD ecr = EcrAddress(nBaseAddress);
+    if (ecr == 0)
+        return FALSE;
     const int e = _inp(ecr);
     int c = (ReadControl(nBaseAddress) & 0x02) >> 1;
 
@@ -116,7 +129,10 @@ BOOL CParallelPort::GetPS2Port(WORD nBaseAddress) {
 }
 
 CParallelPortSettings::ECPPortMode CParallelPort::ReadECPMode(WORD nBaseAddress) {
-    const int field = (_inp(static_cast<WORD>(nBaseAddress + kEcrOffset)) >> 5) & 0x07;
+    const WORD ecr = EcrAddress(nBaseAddress);
+    if (ecr == 0)
+        return CParallelPortSettings::ECPModeUndefined;
+    const int field = (_inp(ecr) >> 5) & 0x07;
     return kModeOfField[field];
 }
 
@@ -159,15 +175,18 @@ void CParallelPort::DetectPorts(int nDevices) {
             probe(base);
     }
     // Ports on expansion cards sit at addresses the operating system reports.
-    for (std::uint16_t base : platform::CurrentMachine().ReportedPortBases()) {
+    for (const platform::ReportedPort& reported : platform::CurrentMachine().ReportedPorts()) {
         if (sm_Ports.size() >= bound)
             break;
+        const WORD base = reported.base;
         const bool known = std::any_of(sm_Ports.begin(), sm_Ports.end(),
                                        [&](const auto& p) { return p.m_nBaseAddress == base; });
         const bool legacy = std::find(std::begin(kLegacyBases), std::end(kLegacyBases), base) !=
                             std::end(kLegacyBases);
-        if (!known && !legacy)
+        if (!known && !legacy) {
+            sm_HighBases.emplace_back(base, reported.baseHigh);
             probe(base);
+        }
     }
 
     if (sm_Ports.empty())
@@ -184,7 +203,9 @@ void CParallelPort::SetECPMode(CParallelPortSettings::ECPPortMode mode) {
         return;
     ASSERT(mode != CParallelPortSettings::ECPModeUndefined);
 
-    const WORD ecr = static_cast<WORD>(m_nBaseAddress + kEcrOffset);
+    const WORD ecr = EcrAddress(m_nBaseAddress);
+    if (ecr == 0)
+        return;
     int value = _inp(ecr) & 0x1F;
     const std::optional<int> field = FieldOfMode(mode);
     ASSERT(field.has_value());

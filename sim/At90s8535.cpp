@@ -96,6 +96,11 @@ void At90s8535::LeaveReset() {
     m_listening = false;
     m_programming = false;
     m_misoDriven = false; // MISO is an ordinary port pin of the running program again
+    if (m_memory.Changes() != m_changesReported) {
+        m_changesReported = m_memory.Changes();
+        if (m_changeHandler)
+            m_changeHandler();
+    }
 }
 
 void At90s8535::RisingEdge() {

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace sim {
 
@@ -66,6 +67,11 @@ public:
     const ChipCounters& Counters() const { return m_counters; }
     void ClearCounters() { m_counters = {}; }
 
+    // Called when the chip leaves reset (RESET rising, or the power going) after its
+    // memories changed: the end of every programming session that wrote or erased
+    // anything, which is when what the chip keeps is worth keeping.
+    void SetChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
+
     // Fault: after every proper reset the chip's framing is out of step, so that the first
     // k Programming Enables fail (no echo, no programming mode) when each failure is
     // followed by one extra SCK pulse, and the next one succeeds. The framing starts
@@ -92,6 +98,8 @@ private:
 
     ChipMemory m_memory;
     ChipCounters m_counters;
+    std::function<void()> m_changeHandler;
+    std::uint64_t m_changesReported = 0;
     unsigned m_outOfSyncEnables = 0;
     std::array<std::uint8_t, 3> m_signature = kSignature;
 

@@ -65,6 +65,7 @@ void ChipMemory::Start(Operation what, std::size_t address, std::uint64_t durati
     m_running = what;
     m_busyAddress = address;
     m_busyUntil = now + duration;
+    ++m_changes;
 }
 
 WriteResult ChipMemory::WriteFlash(std::size_t byteAddress, std::uint8_t data, std::uint64_t now) {

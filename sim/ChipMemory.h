@@ -32,7 +32,11 @@ class ChipMemory {
 public:
     const ChipContents& Contents() const { return m_contents; }
     // Replaces everything the chip keeps (a chip taken from a drawer: nothing is running).
+    // It does not count as a change.
     void SetContents(const ChipContents& contents);
+    // How many writes and erases have been started so far: a different count means the
+    // memories may hold something new.
+    std::uint64_t Changes() const { return m_changes; }
 
     const ChipTimings& Timings() const { return m_timings; }
     void SetTimings(const ChipTimings& timings) { m_timings = timings; }
@@ -85,6 +89,7 @@ private:
     Operation m_running = Operation::Nothing;
     std::size_t m_busyAddress = 0;
     std::uint64_t m_busyUntil = 0;
+    std::uint64_t m_changes = 0;
 };
 
 } // namespace sim

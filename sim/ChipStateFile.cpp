@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -20,46 +22,57 @@ constexpr std::uintmax_t kLargestFile = 1u << 20;
 
 using Status = ChipStateResult::Status;
 
+constexpr char kFlashKey[] = "flash";
+constexpr char kFlashFollows[] = "intel-hex";
+
 ChipStateResult Failure(Status status, const std::string& path, const std::string& what,
                         unsigned line = 0) {
     std::string message = path;
     if (line != 0)
         message += ':' + std::to_string(line);
-    return {status, message + ": " + what};
+    return {status, message + ": " + what, path};
 }
 
 enum class ReadOutcome { Read, Missing, Failed };
 
+// Opens without blocking, so a FIFO or a device at the path cannot hang the program, and
+// reads only a regular file of a sensible size.
 ReadOutcome ReadWholeFile(const std::string& path, std::string& text, ChipStateResult& error) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found)
-        return ReadOutcome::Missing;
-    if (ec) {
-        error = Failure(Status::IoError, path, ec.message());
-        return ReadOutcome::Failed;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = Failure(Status::Malformed, path, "not a regular file");
-        return ReadOutcome::Failed;
-    }
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > kLargestFile) {
-        error = Failure(Status::Malformed, path, "file too large");
-        return ReadOutcome::Failed;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadOutcome::Missing;
         error = Failure(Status::IoError, path, std::strerror(errno));
         return ReadOutcome::Failed;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = Failure(Status::IoError, path, "read error");
+    struct stat info {};
+    const auto fail = [&](Status status, const std::string& what) {
+        ::close(fd);
+        error = Failure(status, path, what);
         return ReadOutcome::Failed;
+    };
+    if (::fstat(fd, &info) != 0)
+        return fail(Status::IoError, std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(Status::Malformed, "not a regular file");
+    if (static_cast<std::uintmax_t>(info.st_size) > kLargestFile)
+        return fail(Status::Malformed, "file too large");
+    text.clear();
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(Status::IoError, std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kLargestFile)
+            return fail(Status::Malformed, "file too large");
     }
-    text = buffer.str();
+    ::close(fd);
     return ReadOutcome::Read;
 }
 
@@ -110,8 +123,11 @@ std::string ApplySetting(std::string_view key, std::string_view value, ChipConte
     return "unknown setting '" + std::string(key) + "'";
 }
 
+// Reads the settings; when the file carries the flash (flash=intel-hex), everything after
+// that line is the flash and hasFlash is set.
 ChipStateResult ParseSideFile(const std::string& path, std::string_view text,
-                              ChipContents& contents) {
+                              ChipContents& contents, bool& hasFlash) {
+    hasFlash = false;
     unsigned lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -123,16 +139,25 @@ ChipStateResult ParseSideFile(const std::string& path, std::string_view text,
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             return Failure(Status::Malformed, path, "expected key=value", lineNumber);
-        const std::string fault =
-            ApplySetting(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), contents);
+        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view value = Trim(line.substr(equals + 1));
+        if (key == kFlashKey) {
+            if (value != kFlashFollows)
+                return Failure(Status::Malformed, path, "flash must be intel-hex", lineNumber);
+            if (const auto fault = ReadIntelHex(text, contents.flash))
+                return Failure(Status::Malformed, path, fault->what, lineNumber + fault->line);
+            hasFlash = true;
+            return {};
+        }
+        const std::string fault = ApplySetting(key, value, contents);
         if (!fault.empty())
             return Failure(Status::Malformed, path, fault, lineNumber);
     }
     return {};
 }
 
-std::string SideFileText(const ChipContents& contents) {
-    std::string text = "# AT90S8535: lock bits, fuse and EEPROM beside the flash file\n";
+std::string StateFileText(const ChipContents& contents) {
+    std::string text = "# AT90S8535: lock bits, fuse, EEPROM and flash, saved as one unit\n";
     text += "lock=";
     if (contents.lockBit1Programmed)
         text += "LB1";
@@ -147,28 +172,9 @@ std::string SideFileText(const ChipContents& contents) {
         text += kDigits[byte & 0x0F];
     }
     text += '\n';
+    text += std::string(kFlashKey) + "=" + kFlashFollows + "\n";
+    text += WriteIntelHex(contents.flash, 0xFF);
     return text;
-}
-
-// Writes next to the target and renames over it, so a crash never leaves half a file.
-ChipStateResult WriteAtomically(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return Failure(Status::IoError, temporary, std::strerror(errno));
-        out << text;
-        out.flush();
-        if (!out)
-            return Failure(Status::IoError, temporary, "write error");
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return Failure(Status::IoError, path, "cannot replace the file");
-    }
-    return {};
 }
 
 } // namespace
@@ -182,7 +188,23 @@ ChipStateResult LoadChipState(const std::string& path, ChipContents& contents) {
     ChipStateResult error;
     std::string text;
 
-    const ReadOutcome flash = ReadWholeFile(path, text, error);
+    const std::string sidePath = ChipStateSideFile(path);
+    const ReadOutcome side = ReadWholeFile(sidePath, text, error);
+    if (side == ReadOutcome::Failed)
+        return error;
+    bool unit = false;
+    if (side == ReadOutcome::Read) {
+        const ChipStateResult parsed = ParseSideFile(sidePath, text, loaded, unit);
+        if (!parsed.Ok())
+            return parsed;
+    }
+    if (unit) {
+        contents = loaded; // the Intel HEX copy beside it is for other tools only
+        return {};
+    }
+
+    // The pair of files earlier versions wrote, or a flash file alone.
+    ReadOutcome flash = ReadWholeFile(path, text, error);
     if (flash == ReadOutcome::Failed)
         return error;
     if (flash == ReadOutcome::Read) {
@@ -190,33 +212,27 @@ ChipStateResult LoadChipState(const std::string& path, ChipContents& contents) {
             return Failure(Status::Malformed, path, fault->what, fault->line);
     }
 
-    const std::string sidePath = ChipStateSideFile(path);
-    const ReadOutcome side = ReadWholeFile(sidePath, text, error);
-    if (side == ReadOutcome::Failed)
-        return error;
-    if (side == ReadOutcome::Read) {
-        const ChipStateResult parsed = ParseSideFile(sidePath, text, loaded);
-        if (!parsed.Ok())
-            return parsed;
-    }
-
     contents = loaded;
     if (flash == ReadOutcome::Missing && side == ReadOutcome::Missing)
-        return {Status::Fresh, {}};
+        return {Status::Fresh, {}, {}};
     return {};
 }
 
-ChipStateResult SaveChipState(const std::string& path, const ChipContents& contents) {
+ChipStateResult SaveChipState(const std::string& path, const ChipContents& contents,
+                              const StateFileWriter& write) {
     std::error_code ec;
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty())
         fs::create_directories(folder, ec);
     if (ec)
         return Failure(Status::IoError, folder.string(), ec.message());
-    ChipStateResult result = WriteAtomically(path, WriteIntelHex(contents.flash, 0xFF));
-    if (!result.Ok())
-        return result;
-    return WriteAtomically(ChipStateSideFile(path), SideFileText(contents));
+    // The unit first: once it is in place the chip is saved, whatever happens to the copy.
+    const std::string sidePath = ChipStateSideFile(path);
+    if (std::string fault = write(sidePath, StateFileText(contents)); !fault.empty())
+        return Failure(Status::IoError, sidePath, fault);
+    if (std::string fault = write(path, WriteIntelHex(contents.flash, 0xFF)); !fault.empty())
+        return Failure(Status::IoError, path, fault);
+    return {};
 }
 
 } // namespace sim

@@ -1,16 +1,22 @@
-// Keeps a simulated chip's memories between runs: the flash as an Intel HEX file at the
-// given path, and beside it "<path>.state", a short text with the lock bits, the FSTRT
-// fuse and the EEPROM:
+// Keeps a simulated chip's memories between runs, as one unit: "<path>.state" holds
+// everything the chip keeps, and <path> is the flash alone as an Intel HEX file, a copy
+// that other tools can read:
 //
 //   lock=LB1,LB2        programmed lock bits, comma-separated; empty for none
 //   fstrt=unprogrammed  or programmed
 //   eeprom=FFFF...      512 bytes as 1024 hex digits
+//   flash=intel-hex     the rest of the file is the flash as Intel HEX records
 //
-// A missing file stands for an erased part; bytes the HEX file does not name are erased.
+// The state file is written first and is the one that counts, so a save cut short (a
+// crash, a full disk) leaves either the old chip or the new one, never a mixture. A state
+// file without a flash part (the pair that earlier versions wrote) takes the flash from
+// <path>; with no state file at all, <path> alone gives the flash and the rest is erased.
+// Missing files stand for an erased part; bytes the Intel HEX does not name are erased.
 #pragma once
 
 #include "sim/ChipContents.h"
 
+#include <functional>
 #include <string>
 
 namespace sim {
@@ -24,16 +30,23 @@ struct ChipStateResult {
     };
     Status status = Status::Loaded;
     std::string message; // what went wrong, with the file and line; empty otherwise
+    std::string file;    // the file that could not be read or written; empty otherwise
 
     bool Ok() const { return status == Status::Loaded || status == Status::Fresh; }
 };
+
+// Replaces the file at path with content as a whole (or leaves it as it was); returns an
+// empty string on success, otherwise the reason.
+using StateFileWriter =
+    std::function<std::string(const std::string& path, const std::string& content)>;
 
 std::string ChipStateSideFile(const std::string& path);
 
 // Fills contents from the files; contents is changed only when the result is Ok().
 ChipStateResult LoadChipState(const std::string& path, ChipContents& contents);
-// Writes both files, each through a temporary file renamed into place, and creates the
-// folder when it does not exist.
-ChipStateResult SaveChipState(const std::string& path, const ChipContents& contents);
+// Writes the state file, then the Intel HEX copy, each through write; creates the folder
+// when it does not exist.
+ChipStateResult SaveChipState(const std::string& path, const ChipContents& contents,
+                              const StateFileWriter& write);
 
 } // namespace sim

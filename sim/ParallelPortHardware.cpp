@@ -20,14 +20,27 @@ ParallelPortHardware::ParallelPortHardware(IoSpace& io, std::uint16_t base, Port
     : m_io(io), m_base(base), m_kind(kind), m_options(options),
       m_ecr(static_cast<std::uint8_t>((options.initialEcr & ~kEcrFifoFull) | kEcrFifoEmpty)) {
     m_io.Map(base, HasEppRegisters() ? 8 : 3, *this);
-    if (m_kind == PortKind::Ecp || m_options.decodesTenAddressBits)
-        m_io.Map(static_cast<std::uint16_t>(base + 0x400), 3, *this);
+    if (HasHighRange())
+        m_io.Map(HighBase(), 3, *this);
 }
 
 ParallelPortHardware::~ParallelPortHardware() {
     m_io.Unmap(m_base, HasEppRegisters() ? 8 : 3);
-    if (m_kind == PortKind::Ecp || m_options.decodesTenAddressBits)
-        m_io.Unmap(static_cast<std::uint16_t>(m_base + 0x400), 3);
+    if (HasHighRange())
+        m_io.Unmap(HighBase(), 3);
+}
+
+std::uint16_t ParallelPortHardware::HighBase() const {
+    if (m_kind == PortKind::Ecp && m_options.highBase != 0)
+        return m_options.highBase;
+    return static_cast<std::uint16_t>(m_base + 0x400);
+}
+
+unsigned ParallelPortHardware::OffsetOf(std::uint16_t address) const {
+    const std::uint16_t high = HighBase();
+    if (HasHighRange() && address >= high && address < high + 3)
+        return 0x400u + (address - high);
+    return static_cast<unsigned>(address - m_base);
 }
 
 void ParallelPortHardware::Attach(ConnectorDevice* device) {
@@ -75,7 +88,7 @@ void ParallelPortHardware::Notify() {
 }
 
 std::uint8_t ParallelPortHardware::Read(std::uint16_t address) {
-    const unsigned offset = static_cast<unsigned>(address - m_base);
+    const unsigned offset = OffsetOf(address);
     if (offset >= 0x400) {
         if (m_options.decodesTenAddressBits && m_kind != PortKind::Ecp)
             return ReadRegister(offset - 0x400);
@@ -87,7 +100,7 @@ std::uint8_t ParallelPortHardware::Read(std::uint16_t address) {
 }
 
 void ParallelPortHardware::Write(std::uint16_t address, std::uint8_t value) {
-    const unsigned offset = static_cast<unsigned>(address - m_base);
+    const unsigned offset = OffsetOf(address);
     if (offset >= 0x400) {
         if (m_options.decodesTenAddressBits && m_kind != PortKind::Ecp) {
             WriteRegister(offset - 0x400, value);

@@ -26,6 +26,10 @@ struct PortOptions {
     bool decodesTenAddressBits = false;
     // Mode field and interrupt bits that the ECR holds at power-up (ECP only).
     std::uint8_t initialEcr = 0x35;
+    // Where an ECP card decodes its second register range (the ECR at highBase + 2); 0 for
+    // the legacy place, base + 0x400. Cards on expansion buses put it wherever their
+    // configuration says.
+    std::uint16_t highBase = 0;
 };
 
 class ParallelPortHardware : public IoDevice {
@@ -56,6 +60,11 @@ public:
 
 private:
     bool HasEppRegisters() const { return m_kind == PortKind::Epp || m_kind == PortKind::Ecp; }
+    bool HasHighRange() const { return m_kind == PortKind::Ecp || m_options.decodesTenAddressBits; }
+    std::uint16_t HighBase() const;
+    // The register offset from the base that an address stands for (0x400 up for the high
+    // range).
+    unsigned OffsetOf(std::uint16_t address) const;
     bool DataLinesAreInputs() const;
     std::uint8_t ReadRegister(unsigned offset);
     void WriteRegister(unsigned offset, std::uint8_t value);

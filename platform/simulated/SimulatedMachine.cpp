@@ -15,6 +15,12 @@ SimulatedMachine::~SimulatedMachine() {
     }
 }
 
+void SimulatedMachine::SetReportedPortBases(const std::vector<std::uint16_t>& bases) {
+    m_reported.clear();
+    for (std::uint16_t base : bases)
+        m_reported.push_back({base, 0});
+}
+
 IoBackend& SimulatedMachine::DirectBackend() {
     return *m_direct;
 }
@@ -32,6 +38,29 @@ std::optional<std::uint16_t> SimulatedMachine::LptDeviceBase(int lptNumber) {
     if (found == m_deviceBases.end())
         return std::nullopt;
     return found->second;
+}
+
+std::vector<PortFinding> SimulatedMachine::ExaminePorts() {
+    using State = sim::SimulatedPc::LptState;
+    std::vector<PortFinding> findings;
+    for (int n = 1; n <= sim::SimulatedPc::kMaxLptDevices; ++n) {
+        PortFinding finding;
+        finding.number = n - 1;
+        switch (m_pc.GetLptDevice(n)) {
+        case State::Absent:
+            continue;
+        case State::Present:
+            break;
+        case State::HeldElsewhere:
+            finding.problem = PortProblem::HeldElsewhere;
+            break;
+        case State::AccessDenied:
+            finding.problem = PortProblem::NoPermission;
+            break;
+        }
+        findings.push_back(finding);
+    }
+    return findings;
 }
 
 HANDLE SimulatedMachine::OpenLptDevice(int lptNumber) {

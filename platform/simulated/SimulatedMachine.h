@@ -22,7 +22,10 @@ public:
 
     void SetDirectIoPermitted(bool permitted) { m_directIoPermitted = permitted; }
     void SetDriverAvailable(bool available) { m_driverAvailable = available; }
-    void SetReportedPortBases(std::vector<std::uint16_t> bases) { m_reported = std::move(bases); }
+    // Ports the simulated system reports; SetReportedPortBases reports them without a
+    // second register range.
+    void SetReportedPorts(std::vector<ReportedPort> ports) { m_reported = std::move(ports); }
+    void SetReportedPortBases(const std::vector<std::uint16_t>& bases);
     // Ties LPTn to the port at a base address, as a kernel does (by default nothing is tied).
     void SetLptDeviceBase(int lptNumber, std::uint16_t base) { m_deviceBases[lptNumber] = base; }
 
@@ -31,15 +34,18 @@ public:
     std::unique_ptr<IoBackend> LoadDriverBackend() override;
     HANDLE OpenLptDevice(int lptNumber) override;
     BOOL CloseLptDevice(HANDLE device) override;
-    std::vector<std::uint16_t> ReportedPortBases() override { return m_reported; }
+    std::vector<ReportedPort> ReportedPorts() override { return m_reported; }
     std::optional<std::uint16_t> LptDeviceBase(int lptNumber) override;
+    bool IsSimulated() const override { return true; }
+    // The simulated PC's LPT devices as a kernel would report them: LPTn as /dev/parport(n-1).
+    std::vector<PortFinding> ExaminePorts() override;
 
 private:
     sim::SimulatedPc& m_pc;
     std::unique_ptr<IoBackend> m_direct;
     bool m_directIoPermitted = true;
     bool m_driverAvailable = true;
-    std::vector<std::uint16_t> m_reported;
+    std::vector<ReportedPort> m_reported;
     std::map<int, std::uint16_t> m_deviceBases;
     std::mutex m_mutex;
     std::set<int*> m_claims; // one heap cell per claim, holding the LPT number

@@ -3,11 +3,51 @@
 #include "platform/XdgFolders.h"
 #include "res/Version.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+namespace {
+
+// The toolkit's own options, which it takes off the command line when its application object
+// is made. They are left for it; anything else is refused before that object exists, so that
+// a mistyped option is reported on a machine without a display too, instead of the toolkit
+// failing to reach the display first.
+constexpr const char* kToolkitOptionsWithValue[] = {"platform",        "platformpluginpath",
+                                                    "platformtheme",   "plugin",
+                                                    "qwindowgeometry", "qwindowicon",
+                                                    "qwindowtitle",    "session",
+                                                    "display",         "geometry",
+                                                    "style",           "stylesheet",
+                                                    "qmljsdebugger",   "name",
+                                                    "title",           "icon",
+                                                    "dialogs",         "fontengine"};
+constexpr const char* kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// The option's name without its one or two leading dashes and without "=value"; empty for
+// an argument that is no option.
+std::string OptionName(const std::string& arg, bool& hasValue) {
+    std::size_t start = 0;
+    if (arg.rfind("--", 0) == 0)
+        start = 2;
+    else if (arg.rfind("-", 0) == 0)
+        start = 1;
+    else
+        return {};
+    const std::size_t equals = arg.find('=', start);
+    hasValue = equals != std::string::npos;
+    return arg.substr(start, hasValue ? equals - start : std::string::npos);
+}
+
+} // namespace
 
 PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
     PlatformOptions options;
+    auto refuse = [&](const std::string& error) {
+        if (options.error.empty())
+            options.error = error;
+    };
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -30,7 +70,26 @@ PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
         } else if (arg == "--version") {
             options.version = true;
         } else {
-            argv[kept++] = argv[i];
+            bool hasValue = false;
+            const std::string name = OptionName(arg, hasValue);
+            const auto is = [&](const char* known) { return name == known; };
+            if (std::any_of(std::begin(kToolkitOptionsWithValue),
+                            std::end(kToolkitOptionsWithValue), is)) {
+                argv[kept++] = argv[i];
+                if (!hasValue) {
+                    if (i + 1 < argc)
+                        argv[kept++] = argv[++i];
+                    else
+                        refuse(arg + " needs a value");
+                }
+            } else if (!hasValue &&
+                       std::any_of(std::begin(kToolkitFlags), std::end(kToolkitFlags), is)) {
+                argv[kept++] = argv[i];
+            } else if (name.empty()) {
+                refuse("unexpected argument '" + arg + "'");
+            } else {
+                refuse("unknown option '" + arg + "'");
+            }
         }
     }
     argc = kept;
@@ -54,8 +113,9 @@ std::string UsageText(const std::string& programName) {
            "In-system programmer for the Atmel AT90S8535 on a PC parallel port.\n"
            "\n"
            "  --simulate[=STATE]  run on a simulated PC: LPT1 at 0x378 with the programming\n"
-           "                      adapter and an AT90S8535; the chip's flash and lock bits are\n"
-           "                      kept in STATE (an Intel HEX file and STATE.state),\n"
+           "                      adapter and an AT90S8535; the chip is kept in STATE.state\n"
+           "                      (everything) and STATE (the flash as Intel HEX), saved after\n"
+           "                      every operation that changed it; one program at a time,\n"
            "                      by default " +
            DefaultChipStatePath() +
            "\n"

@@ -1,7 +1,8 @@
 // The platform's own command-line options, taken off the command line before the toolkit
-// and the program see it:
+// and the program see it (the toolkit's own options are left for it):
 //
-//   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE
+//   --simulate[=STATE]   run on a simulated PC; the chip's memories are kept in STATE and
+//                        STATE.state
 //   --trace-lines FILE   with --simulate: the adapter's lines as a Value Change Dump
 //   --help               what the options are
 //   --version            the version resource
@@ -19,7 +20,9 @@ struct PlatformOptions {
     std::string error; // not empty when an option was not understood
 };
 
-// Removes the options it knows from argv (argc follows); leaves everything else.
+// Removes the options it knows from argv (argc follows) and leaves the toolkit's own
+// options (-platform NAME, -style=NAME, ...) for the toolkit; any other argument is an error.
+// Needs no display and no toolkit object.
 PlatformOptions ParsePlatformOptions(int& argc, char** argv);
 
 // Arguments the toolkit did not take either (argv[0] not included).

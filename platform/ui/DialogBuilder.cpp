@@ -48,7 +48,9 @@ DialogManager& BuildDialog(QDialog& dialog, const DialogTemplate& tmpl,
     dialog.setFont(font);
     dialog.setWindowTitle(QString::fromStdString(tmpl.caption));
 
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    // WS_EX_APPWINDOW: a window of its own with a taskbar entry, not a dialog of another.
+    Qt::WindowFlags flags =
+        ((tmpl.exStyle & WS_EX_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint;
     if ((tmpl.style & WS_CAPTION) == WS_CAPTION)
         flags |= Qt::WindowTitleHint;
     if ((tmpl.style & WS_SYSMENU) != 0)

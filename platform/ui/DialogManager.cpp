@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
@@ -16,6 +17,32 @@ namespace platform::ui {
 namespace {
 
 PopupMenuRunner g_popupRunner;
+
+// Alt+Space opens the window menu wherever the focus is in the dialog. It must be caught
+// before any control sees it: a focused button would take it as a click, a focused field
+// would type a space. So it is watched for the whole application, for this dialog only.
+class WindowMenuKey final : public QObject {
+public:
+    explicit WindowMenuKey(DialogManager& manager) : QObject(&manager), m_manager(manager) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_Space ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || widget == nullptr ||
+            widget->window() != &m_manager.Dialog())
+            return false;
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+            m_manager.ShowSystemMenu(m_manager.Dialog().mapToGlobal(QPoint(0, 0)));
+        return true; // the control never sees it, not even its release
+    }
+
+private:
+    DialogManager& m_manager;
+};
 
 } // namespace
 
@@ -54,6 +81,7 @@ DialogManager::DialogManager(QDialog& dialog, DialogTemplate tmpl, DialogUnits u
     : QObject(&dialog), m_dialog(dialog), m_template(std::move(tmpl)), m_units(units) {
     setObjectName(QStringLiteral("tarvikDialogManager"));
     dialog.installEventFilter(this);
+    qApp->installEventFilter(new WindowMenuKey(*this));
 }
 
 void DialogManager::ShowSystemMenu(const QPoint& globalPos) {
@@ -119,10 +147,6 @@ bool DialogManager::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
             SendApplicationCommand(ID_HELP);
-            return true;
-        }
-        if (key->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
-            ShowSystemMenu(m_dialog.mapToGlobal(QPoint(0, 0)));
             return true;
         }
         return false;

@@ -4,7 +4,8 @@
 // the OK command (DialogManager::onOk); Escape and the close box send the Cancel command; F1
 // sends the help command to the application (Help.h). A right-click on the dialog (or
 // Alt+Space, or the menu key) opens the dialog's system menu; its entries are sent to
-// DialogManager::onSysCommand.
+// DialogManager::onSysCommand. Alt+Space does so wherever the focus is and never reaches a
+// control.
 #pragma once
 
 #include "base/WinTypes.h"

@@ -1,5 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/Help.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,11 +19,15 @@ public:
     std::optional<std::string> ChooseFileToOpen(QWidget* owner,
                                                 const std::string& filter) override {
         QFileDialog dialog(owner);
+        // The toolkit's own dialog, not the desktop's: only in that one does F1 reach the
+        // program.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        SendHelpOnF1(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         // Any name may be typed, also one that does not exist; the caller's open then tells
         // the user what is wrong with it, with the full path.
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(QString::fromStdString(filter));
+        dialog.setNameFilters(QString::fromStdString(filter).split(QStringLiteral(";;")));
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         const QStringList files = dialog.selectedFiles();

@@ -14,8 +14,9 @@ namespace platform::ui {
 class FileDialogPresenter {
 public:
     virtual ~FileDialogPresenter() = default;
-    // Asks for a file to open, modally over owner (may be null). filter is one name filter
-    // in the toolkit's form, "Hex File (*.rom)". The chosen file's absolute path, or nothing
+    // Asks for a file to open, modally over owner (may be null). filter holds the name
+    // filters in the toolkit's form, separated by ";;" ("Hex File (*.rom);;All files (*)");
+    // the first one is selected. The chosen file's absolute path, or nothing
     // when the user cancelled. The file need not exist: opening it reports why it cannot be.
     virtual std::optional<std::string> ChooseFileToOpen(QWidget* owner,
                                                         const std::string& filter) = 0;
@@ -56,5 +57,5 @@ private:
 
 } // namespace platform::ui
 
-// Shows the file-open dialog over owner with one name filter; the chosen path, or nothing.
+// Shows the file-open dialog over owner with its name filters; the chosen path, or nothing.
 std::optional<std::string> GetOpenFileName(QWidget* owner, const std::string& filter);

@@ -1,8 +1,12 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/Help.h"
+#include "platform/ui/Modal.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QString>
 
 #include <atomic>
@@ -11,11 +15,30 @@ namespace platform::ui {
 
 namespace {
 
+// A box with no owner (the start-up failure, before any window exists) is centred on the
+// screen. The toolkit places a dialog before the box has measured its text, so the box is
+// placed again once it has its size.
+class ScreenCentredMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (parentWidget() != nullptr || screen() == nullptr)
+            return;
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
+};
+
 class QtPresenter final : public MessageBoxPresenter {
 public:
     int Show(QWidget* owner, const std::string& title, const std::string& text,
              UINT type) override {
-        QMessageBox box(owner);
+        ScreenCentredMessageBox box(owner);
+        SendHelpOnF1(box);
         box.setWindowTitle(QString::fromStdString(title));
         box.setText(QString::fromStdString(text));
         box.setStandardButtons(QMessageBox::Ok);
@@ -32,7 +55,7 @@ public:
         }
         if ((type & MB_SYSTEMMODAL) != 0)
             box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
+        RunModal(box);
         return IDOK;
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/Modal.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QPointer>
 
 namespace platform::ui {
@@ -17,7 +18,25 @@ void InstallModalRunner(ModalRunner runner) {
 int RunModal(QDialog& dialog) {
     if (g_runner)
         return g_runner(dialog);
-    return dialog.exec();
+    return ExecDialog(dialog);
+}
+
+int ExecDialog(QDialog& dialog) {
+    if (dialog.windowType() != Qt::Window)
+        return dialog.exec();
+    // QDialog::exec would make the window application-modal, which desktops show as a
+    // dialog of some other window. The same loop, without the modality.
+    QEventLoop loop;
+    QPointer<QDialog> guard(&dialog);
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    dialog.setResult(0);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    if (dialog.isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    return guard ? guard->result() : 0;
 }
 
 int RunModalOverMainWindow(QDialog& dialog) {

@@ -9,10 +9,16 @@ class QWidget;
 
 namespace platform::ui {
 
-// Runs the dialog modally and returns its result (QDialog::exec by default).
+// Runs the dialog modally and returns its result (ExecDialog by default).
 using ModalRunner = std::function<int(QDialog& dialog)>;
-void InstallModalRunner(ModalRunner runner); // empty: back to QDialog::exec
+void InstallModalRunner(ModalRunner runner); // empty: back to ExecDialog
 int RunModal(QDialog& dialog);
+
+// Shows the dialog and runs its loop until it is done; its result. A dialog runs modally
+// (QDialog::exec). An application window (window type Qt::Window: the main window) is shown
+// as an ordinary top-level window, modal for nothing, with its own taskbar entry; its loop
+// ends when it is done all the same.
+int ExecDialog(QDialog& dialog);
 
 // Runs a small dialog modally, owned by the main window while that is on screen (so that it
 // stays above it and is centred over it), and by nothing otherwise.

@@ -7,9 +7,8 @@
 
 #include <QTest>
 
-DeviceOpsFixture::DeviceOpsFixture() : m_hardware(m_pc.InstallPort(0x378, sim::PortKind::Ecp)) {
-    PresentLptDevices(1);
-    m_hardware.Attach(&m_adapter);
+DeviceOpsFixture::DeviceOpsFixture()
+    : m_hardware(testing_support::InstallStandardScene(m_pc, m_adapter)) {
     m_config.WriteProfile("[S8535]\r\nLPT PORT=1\r\nDELAY BIT=1\r\nDELAY BYTE=1\r\n");
     platform::ui::InstallModalRunner([this](QDialog& dialog) {
         m_modals.push_back(dialog.windowTitle().toStdString());

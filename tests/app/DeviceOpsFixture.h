@@ -8,6 +8,7 @@
 #include "tests/support/DialogAccess.h"
 #include "tests/support/ScopedConfigHome.h"
 #include "tests/support/SimulatedMachineFixture.h"
+#include "tests/support/StandardScene.h"
 
 #include <QAbstractButton>
 
@@ -42,8 +43,8 @@ protected:
 
     tarvik::test::ScopedConfigHome m_config;
     platform::ui::RecordingPresenter m_boxes;
-    sim::ParallelPortHardware& m_hardware;
     sim::ProgrammingAdapter m_adapter;
+    sim::ParallelPortHardware& m_hardware; // the standard scene, carrying m_adapter
     std::optional<DialogAccess> m_dialog;
     std::vector<std::string> m_captions;
     // Titles of the small modal dialogs shown (answered at once with OK).

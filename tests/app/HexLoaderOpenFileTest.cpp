@@ -7,8 +7,11 @@
 
 #include <QDir>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,6 +22,7 @@ namespace {
 namespace H = hex_text;
 using H::Bytes;
 
+constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kNotIntelHex[] = "File not intel hex format\n";
 constexpr char kCheckSumError[] = "Check sum error";
@@ -54,7 +58,8 @@ TEST_F(OpenHexFileTest, CancelChangesNothing) {
     Dialog().OnButtonOpenHexFile();
 
     ASSERT_EQ(m_fileDialog.Requests().size(), 1u);
-    EXPECT_EQ(m_fileDialog.Requests()[0].filter, "Hex File (*.rom)");
+    EXPECT_EQ(m_fileDialog.Requests()[0].filter,
+              "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)");
     EXPECT_EQ(m_fileDialog.Requests()[0].owner, &Dialog());
     EXPECT_EQ(ProgressPos(), 40);
     EXPECT_EQ(ProgressRange(), std::make_pair(0, 100));
@@ -122,8 +127,8 @@ void PrintTo(const BadFileCase& c, std::ostream* os) {
 class BadFileAfterGoodTest : public OpenHexFileTest,
                              public ::testing::WithParamInterface<BadFileCase> {};
 
-// A file that fails to load leaves the image of the last good file whole, so the caption
-// that still reads "Load Hex File Ok" stays true and Program writes the good file.
+// A file that fails to load leaves the image of the last good file whole, so Program writes
+// the good file; the caption says that this load did not get through.
 TEST_P(BadFileAfterGoodTest, KeepsImageAndLastAddressOfGoodFile) {
     LoadGoodFile();
     const BadFileCase& c = GetParam();
@@ -138,7 +143,7 @@ TEST_P(BadFileAfterGoodTest, KeepsImageAndLastAddressOfGoodFile) {
     EXPECT_EQ(Dialog().m_nLastAddress, 8191u);
     EXPECT_EQ(ProgressRange(), std::make_pair(0, 1));
     EXPECT_EQ(ProgressPos(), 0);
-    EXPECT_EQ(Caption(), kLoadOk) << "the caption is left as it stood";
+    EXPECT_EQ(Caption(), kLoading) << "the last file's success is not this load's";
     if (c.text.size() > CTarvikDlg::kFileBufferSize)
         EXPECT_EQ(Dialog().m_nFileLength, lengthBefore) << "a refused file was read";
     else
@@ -188,6 +193,12 @@ protected:
             QDir().mkpath(QString::fromStdString(path));
             return path;
         }
+        case CFileException::notRegularFile: {
+            // A FIFO nobody writes to: opening it the ordinary way would wait for ever.
+            const std::string path = PathInFolder("fifo.rom");
+            EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            return path;
+        }
         case CFileException::sharingViolation: {
             const std::string path = WriteHexFile("held.rom", H::Lines({H::End()}));
             holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -207,10 +218,13 @@ TEST_P(FileErrorTest, ExceptionLeavesCommandAndImageStays) {
     const std::string path = FailingPath(c.cause, holder);
 
     m_fileDialog.Choose(path);
+    const auto start = std::chrono::steady_clock::now();
     try {
         Dialog().OnButtonOpenHexFile();
         ADD_FAILURE() << "no file exception";
     } catch (const CFileException& e) {
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+            << "the window did not answer at once";
         EXPECT_EQ(e.m_cause, c.cause);
         std::string expected = c.pattern;
         expected.replace(expected.find("%1"), 2, path);
@@ -223,17 +237,18 @@ TEST_P(FileErrorTest, ExceptionLeavesCommandAndImageStays) {
     EXPECT_EQ(Dialog().m_nLastAddress, 8191u);
     EXPECT_EQ(ProgressRange(), std::make_pair(0, 1));
     EXPECT_EQ(ProgressPos(), 0);
-    EXPECT_EQ(Caption(), kLoadOk);
+    EXPECT_EQ(Caption(), kLoading);
     EXPECT_TRUE(m_boxes.Boxes().empty()) << "the loader itself showed a box";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileErrorTest,
-    ::testing::Values(FileErrorCase{"Missing", CFileException::fileNotFound, "%1 was not found."},
-                      FileErrorCase{"Folder", CFileException::accessDenied,
-                                    "Access to %1 was denied."},
-                      FileErrorCase{"HeldExclusivelyElsewhere", CFileException::sharingViolation,
-                                    "A sharing violation occurred while accessing %1."}),
+    ::testing::Values(
+        FileErrorCase{"Missing", CFileException::fileNotFound, "%1 was not found."},
+        FileErrorCase{"Folder", CFileException::accessDenied, "Access to %1 was denied."},
+        FileErrorCase{"HeldExclusivelyElsewhere", CFileException::sharingViolation,
+                      "A sharing violation occurred while accessing %1."},
+        FileErrorCase{"Fifo", CFileException::notRegularFile, "%1 is not a regular file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -97,9 +97,9 @@ TEST_F(LineTraceTest, SigrokDecodesTheEnableAndEveryWriteAndReadBackOfAProgramRu
         const auto hi = static_cast<std::uint8_t>((b / 2) >> 8);
         const auto lo = static_cast<std::uint8_t>((b / 2) & 0xFF);
         const bool low = b % 2 == 0;
-        expected.insert(expected.end(), {static_cast<std::uint8_t>(low ? 0x40 : 0x48), hi, lo,
-                                         image[b], static_cast<std::uint8_t>(low ? 0x20 : 0x28),
-                                         hi, lo, 0x00});
+        expected.insert(expected.end(),
+                        {static_cast<std::uint8_t>(low ? 0x40 : 0x48), hi, lo, image[b],
+                         static_cast<std::uint8_t>(low ? 0x20 : 0x28), hi, lo, 0x00});
     }
     ASSERT_GT(last, 16u);
 

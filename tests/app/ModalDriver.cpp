@@ -34,7 +34,7 @@ int SafetyRun(QDialog& dialog) {
         if (guard)
             guard->done(1);
     });
-    return dialog.exec();
+    return platform::ui::ExecDialog(dialog);
 }
 
 class SafetyEnvironment : public ::testing::Environment {
@@ -50,7 +50,7 @@ public:
 void InstallSafetyNet() {
     platform::ui::InstallModalRunner(&SafetyRun);
     platform::ui::InstallPopupMenuRunner([](QMenu&, const QPoint&) -> QAction* { return nullptr; });
-    platform::ui::InstallUrlOpener([](const QUrl&) { return true; });
+    platform::ui::InstallUrlOpener([](const QUrl&, const std::function<void()>&) { return true; });
 }
 
 std::vector<std::string> DialogTexts(const QDialog& dialog) {
@@ -104,7 +104,7 @@ int ModalDriver::Run(QDialog& dialog) {
             guard->done(0);
         }
     });
-    const int result = dialog.exec();
+    const int result = platform::ui::ExecDialog(dialog);
     m_shown[index].result = result;
     return result;
 }
@@ -146,7 +146,7 @@ PopupChooser::~PopupChooser() {
 }
 
 UrlRecorder::UrlRecorder() {
-    platform::ui::InstallUrlOpener([this](const QUrl& url) {
+    platform::ui::InstallUrlOpener([this](const QUrl& url, const std::function<void()>&) {
         m_urls.push_back(url.toString().toStdString());
         return true;
     });

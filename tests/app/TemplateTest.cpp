@@ -188,7 +188,8 @@ TEST_F(BuiltWindowTest, EveryControlSitsWhereItsTemplateSays) {
     const DialogTemplate& t = res::Dialog(102);
     const platform::ui::DialogUnits& units = platform::ui::ManagerOf(&dlg)->Units();
     EXPECT_EQ(dlg.size(), QSize(units.X(209), units.Y(168)));
-    EXPECT_EQ(dlg.windowTitle(), "tarvik");
+    // The template's caption, and the mark of the simulated PC these tests run on.
+    EXPECT_EQ(dlg.windowTitle(), "tarvik (simulated PC)");
 
     const std::vector<QWidget*> controls = platform::ui::DialogControls(&dlg);
     ASSERT_EQ(controls.size(), t.items.size());

@@ -6,10 +6,8 @@
 
 #include <QTest>
 
-WindowFixture::WindowFixture() : m_hardware(m_pc.InstallPort(0x378, sim::PortKind::Ecp)) {
-    PresentLptDevices(1);
-    m_hardware.Attach(&m_adapter);
-}
+WindowFixture::WindowFixture()
+    : m_hardware(testing_support::InstallStandardScene(m_pc, m_adapter)) {}
 
 WindowFixture::~WindowFixture() {
     platform::ui::SetMainWindow(nullptr);

@@ -15,6 +15,7 @@
 #include "tests/support/DialogAccess.h"
 #include "tests/support/ScopedConfigHome.h"
 #include "tests/support/SimulatedMachineFixture.h"
+#include "tests/support/StandardScene.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ protected:
     tarvik::test::ScopedConfigHome m_config;
     platform::ui::RecordingPresenter m_boxes;
     tarvik::test::ModalDriver m_modal;
-    sim::ParallelPortHardware& m_hardware;
     sim::ProgrammingAdapter m_adapter;
+    sim::ParallelPortHardware& m_hardware; // the standard scene, carrying m_adapter
     std::optional<DialogAccess> m_dialog;
 };

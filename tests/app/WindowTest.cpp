@@ -1,5 +1,6 @@
 // The main dialog as the user meets it: first start, the port radio buttons, the delay
 // fields, Enter and Escape, the About entry, and failures that reach the window.
+#include "app/StartupReport.h"
 #include "app/tarvik.h"
 #include "platform/ErrorCodes.h"
 #include "platform/File.h"
@@ -11,7 +12,10 @@
 #include "tests/app/WindowFixture.h"
 
 #include <QContextMenuEvent>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +275,53 @@ TEST_F(WindowTest, RightClickOffersTheSystemMenuWithTheAboutEntry) {
     EXPECT_FALSE(Dialog().isVisible());
 }
 
+// Alt+Space is the window menu's key wherever the focus is; no control may take it as its
+// own (a focused button as a click, a field as a typed space, a radio button as a choice).
+TEST_F(WindowTest, AltSpaceOpensTheWindowMenuWhateverHasTheFocus) {
+    StoreSettings(1, 3, 4);
+    Start();
+    const std::string caption = Dialog().m_Progress.GetWindowText();
+    const std::string profile = Profile();
+    struct Case {
+        const char* name;
+        QWidget* focus;
+    };
+    const Case cases[] = {
+        {"Erase button", Control(1000)},      {"Auto button", Control(1007)},
+        {"Lpt2 radio button", Control(1005)}, {"Lock 1 Bit radio button", Control(1015)},
+        {"Bit field", Control(1008)},         {"Byte field", Control(1009)},
+        {"the window itself", &Dialog()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvik::test::PopupChooser chooser; // shows the menu, chooses nothing
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, Qt::Key_Space, Qt::AltModifier);
+        ASSERT_EQ(chooser.Menus().size(), 1u) << "no window menu";
+        EXPECT_EQ(chooser.Menus()[0],
+                  (std::vector<std::string>{"&Close\tAlt+F4", "-", "&About tarvik..."}));
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(m_modal.ShownDialogs().empty());
+        EXPECT_EQ(Dialog().m_Progress.GetWindowText(), caption) << "an operation ran";
+        EXPECT_EQ(Edit(1008)->text(), "3");
+        EXPECT_EQ(Edit(1009)->text(), "4");
+        EXPECT_FALSE(Button(1005)->isChecked());
+        EXPECT_FALSE(Button(1015)->isChecked());
+        EXPECT_EQ(Profile(), profile);
+        EXPECT_TRUE(Dialog().isVisible());
+    }
+
+    // The menu key on a button, and a plain Space there, keep their meaning.
+    tarvik::test::PopupChooser chooser;
+    Control(1000)->setFocus();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              Control(1000)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(Control(1000), &menuKey);
+    EXPECT_EQ(chooser.Menus().size(), 1u) << "the menu key on a button opens the window menu";
+    QTest::keyClick(Control(1000), Qt::Key_Space);
+    EXPECT_EQ(Dialog().m_Progress.GetWindowText(), "Erase Ok");
+}
+
 TEST_F(WindowTest, F1OpensTheUserGuideFromEveryDialog) {
     tarvik::test::UrlRecorder browser;
     platform::ui::SetApplicationCommandHandler([](UINT id) { return theApp.OnCommand(id); });
@@ -321,18 +372,131 @@ TEST_F(WindowTest, AFailedCommandLeavesTheDialogUsable) {
     EXPECT_EQ(Dialog().m_Progress.GetWindowText(), "Erase Ok");
 }
 
-class StartupTest : public WindowFixture {};
+class StartupTest : public WindowFixture {
+protected:
+    // How the desktop sees a shown window: its kind, its modality, what it is transient for.
+    struct WindowRole {
+        Qt::WindowType type = Qt::Widget;
+        Qt::WindowModality modality = Qt::NonModal;
+        QWindow* transientParent = nullptr;
+        QWindow* handle = nullptr;
+        bool centredOnScreen = false;
+    };
+    static WindowRole RoleOf(QWidget& window) {
+        WindowRole role;
+        QWindow* handle = window.windowHandle();
+        EXPECT_NE(handle, nullptr) << "the window is not on screen";
+        if (handle == nullptr)
+            return role;
+        role.handle = handle;
+        role.type = handle->type();
+        role.modality = handle->modality();
+        role.transientParent = handle->transientParent();
+        const QPoint offset =
+            window.frameGeometry().center() - handle->screen()->availableGeometry().center();
+        role.centredOnScreen = offset.manhattanLength() <= 2;
+        return role;
+    }
+};
 
-TEST_F(StartupTest, NoUsablePortShowsWhyAndHowToSimulateThenEndsNormally) {
+// The main window is a window of its own, as the desktop's taskbar and Alt+Tab list it; the
+// small dialogs are dialogs of it, or centred on the screen while it is not there yet.
+TEST_F(StartupTest, MainWindowIsAnApplicationWindowAndTheSmallDialogsAreItsDialogs) {
+    WindowRole notice;
+    WindowRole main;
+    WindowRole about;
+    m_modal.Then([&](QDialog& dialog) { // the first-run notice, before the main window
+        notice = RoleOf(dialog);
+        ModalDriver::ClickOk()(dialog);
+    });
+    m_modal.Then([&](QDialog& dialog) { // the main window
+        main = RoleOf(dialog);
+        EXPECT_FALSE(dialog.isModal());
+        EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::Dialog));
+        platform::ui::ManagerOf(&dialog)->onSysCommand(IDM_ABOUTBOX, 0);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    m_modal.Then([&](QDialog& dialog) { // the About box
+        about = RoleOf(dialog);
+        ModalDriver::ClickOk()(dialog);
+    });
+
+    EXPECT_FALSE(theApp.InitInstance());
+
+    EXPECT_EQ(m_modal.Titles(), (std::vector<std::string>{
+                                    "First Run TARVIK", "tarvik (simulated PC)", "About tarvik"}));
+    EXPECT_EQ(m_modal.LeftOpen(), 0);
+    EXPECT_EQ(main.type, Qt::Window);
+    EXPECT_EQ(main.modality, Qt::NonModal);
+    EXPECT_EQ(main.transientParent, nullptr);
+
+    EXPECT_EQ(notice.type, Qt::Dialog);
+    EXPECT_NE(notice.modality, Qt::NonModal);
+    EXPECT_EQ(notice.transientParent, nullptr) << "the main window is not there yet";
+    EXPECT_TRUE(notice.centredOnScreen);
+
+    EXPECT_EQ(about.type, Qt::Dialog);
+    EXPECT_NE(about.modality, Qt::NonModal);
+    EXPECT_NE(about.transientParent, nullptr);
+    EXPECT_EQ(about.transientParent, main.handle);
+}
+
+// The real message box of a start without ports: a dialog of no window, centred on the
+// screen.
+TEST_F(StartupTest, TheStartupStopBoxIsCentredOnTheScreen) {
+    PresentLptDevices(0);
+    WindowRole box;
+    std::string text;
+    m_modal.Then([&](QDialog& dialog) {
+        box = RoleOf(dialog);
+        if (auto* message = qobject_cast<QMessageBox*>(&dialog))
+            text = message->text().toStdString();
+        dialog.done(0);
+    });
+    platform::ui::InstallPresenter(nullptr); // the real boxes
+    EXPECT_FALSE(theApp.InitInstance());
+    platform::ui::InstallPresenter(&m_boxes);
+
+    ASSERT_EQ(m_modal.ShownDialogs().size(), 1u);
+    EXPECT_NE(text.find("tarvik --simulate"), std::string::npos) << text;
+    EXPECT_EQ(box.type, Qt::Dialog);
+    EXPECT_EQ(box.transientParent, nullptr);
+    EXPECT_TRUE(box.centredOnScreen);
+}
+
+constexpr const char* kNoPortLine =
+    "The kernel reports no parallel port: this PC has none, or the port's driver is not loaded "
+    "(\"sudo modprobe parport_pc\").";
+
+TEST_F(StartupTest, NoPortAtAllShowsTheReasonThatThereIsNoneAndHowToSimulate) {
     PresentLptDevices(0);
     EXPECT_FALSE(theApp.InitInstance());
     EXPECT_TRUE(m_modal.ShownDialogs().empty()) << "no window was run";
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
     const std::string reason = platform::SystemErrorText(ERROR_DEV_NOT_EXIST).value_or("?");
-    EXPECT_EQ(Boxes()[0], reason + "\n\n" + kStartupHint);
+    EXPECT_EQ(Boxes()[0], reason + "\n\n" + kNoPortLine + "\n\n" + kStartupHint);
     EXPECT_NE(Boxes()[0].find("tarvik --simulate"), std::string::npos);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+// Ports that are there but cannot be had: each one with its own reason, in port order.
+TEST_F(StartupTest, EachPortTheSystemReportsIsListedWithItsReason) {
+    PresentLptDevices(0);
+    m_pc.SetLptDevice(1, sim::SimulatedPc::LptState::HeldElsewhere);
+    m_pc.SetLptDevice(3, sim::SimulatedPc::LptState::AccessDenied);
+    EXPECT_FALSE(theApp.InitInstance());
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string reason = platform::SystemErrorText(ERROR_DEV_NOT_EXIST).value_or("?");
+    EXPECT_EQ(Boxes()[0],
+              reason +
+                  "\n\nThe parallel ports the kernel reports:\n"
+                  "/dev/parport0: held by another driver or program. If it is lp, the printer "
+                  "driver, unload it with \"sudo modprobe -r lp\"; otherwise close the program "
+                  "that uses the port.\n"
+                  "/dev/parport2: no permission. Join the group lp (\"sudo usermod -aG lp "
+                  "$USER\") and log in again.\n\n" +
+                  kStartupHint);
 }
 
 TEST_F(StartupTest, AMissingPortDriverIsReportedTheSameWay) {
@@ -342,21 +506,53 @@ TEST_F(StartupTest, AMissingPortDriverIsReportedTheSameWay) {
     EXPECT_TRUE(m_modal.ShownDialogs().empty());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
-    EXPECT_EQ(Boxes()[0], platform::SystemErrorText(ERROR_FILE_NOT_FOUND).value_or("?") + "\n\n" +
+    // The reason first; LPT1 itself is there and free.
+    EXPECT_EQ(Boxes()[0], platform::SystemErrorText(ERROR_FILE_NOT_FOUND).value_or("?") +
+                              "\n\nThe parallel ports the kernel reports:\n"
+                              "/dev/parport0: free; it can be opened and claimed.\n\n" +
                               kStartupHint);
 }
 
-TEST_F(StartupTest, InitInstanceRunsTheDialogModallyAsTheMainWindowUntilItCloses) {
+TEST(StartupReportTest, EveryKindOfFindingNamesItsRemedy) {
+    using platform::PortProblem;
+    struct Case {
+        platform::PortFinding finding;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0, PortProblem::HeldElsewhere, 0, "lp"},
+         "/dev/parport0: held by lp, the printer driver. Unload it with \"sudo modprobe -r lp\" "
+         "(blacklist lp to keep it from coming back)."},
+        {{1, PortProblem::HeldElsewhere, 0, "plip"},
+         "/dev/parport1: held by plip. Unload that driver or close the program that uses the "
+         "port."},
+        {{2, PortProblem::NoPpdevDriver, 0, ""},
+         "/dev/parport2: the ppdev driver is not loaded. Load it with \"sudo modprobe ppdev\"."},
+        {{3, PortProblem::NoNode, 0, ""},
+         "/dev/parport3: no such node, although the kernel has the port. Loading ppdev "
+         "(\"sudo modprobe ppdev\") makes it."},
+        {{4, PortProblem::NoPortBehind, 0, ""},
+         "/dev/parport4: the node has no port behind it. Load the port's driver with \"sudo "
+         "modprobe parport_pc\"."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortFindingText(c.finding), c.text);
+    const platform::PortFinding other{5, PortProblem::Other, ERROR_TIMEOUT, ""};
+    EXPECT_EQ(PortFindingText(other),
+              "/dev/parport5: " + platform::SystemErrorText(ERROR_TIMEOUT).value_or("?"));
+}
+
+TEST_F(StartupTest, InitInstanceRunsTheDialogAsTheMainWindowUntilItCloses) {
     m_config.WriteProfile("[S8535]\nLPT PORT=1\n");
     bool seen = false;
     m_modal.Then([&](QDialog& dialog) {
-        seen = theApp.m_pMainWnd == &dialog && dialog.isVisible() && dialog.isModal() &&
+        seen = theApp.m_pMainWnd == &dialog && dialog.isVisible() &&
                platform::ui::IsDlgButtonChecked(&dialog, 1004) == 1;
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     EXPECT_FALSE(theApp.InitInstance());
     EXPECT_TRUE(seen);
-    EXPECT_EQ(m_modal.Titles(), (std::vector<std::string>{"tarvik"}));
+    EXPECT_EQ(m_modal.Titles(), (std::vector<std::string>{"tarvik (simulated PC)"}));
     EXPECT_EQ(m_modal.LeftOpen(), 0);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
     EXPECT_FALSE(m_pc.IsLptClaimed(1)) << "the port goes with the dialog";

@@ -231,23 +231,20 @@ void PrintTo(const EmptyRangeCase& c, std::ostream* os) {
 class EmptyRangeTest : public ProgressFixture,
                        public ::testing::WithParamInterface<EmptyRangeCase> {};
 
-TEST_P(EmptyRangeTest, PositionChangeReturnsNormallyAndPaintsNothing) {
+TEST_P(EmptyRangeTest, PositionChangeReturnsNormallyAndRepaintsOnlyWhenTheLengthMoves) {
     m_pCtrl->SetRange32(GetParam().nLower, GetParam().nUpper);
     m_pCtrl->SetWindowText("Erase");
     int nResult = -1;
-    // The first change after showing always paints; that paint must still draw nothing.
+    // The first change after showing always paints (what it draws: TextProgressPaintTest).
     EXPECT_EQ(PaintsDuring([&] { nResult = m_pCtrl->SetPos(7); }), 1);
     EXPECT_EQ(nResult, 0);
     EXPECT_EQ(PaintsDuring([&] { nResult = m_pCtrl->SetPos(9); }), GetParam().nSecondPaints);
     EXPECT_EQ(nResult, 7);
-    const QRgb rgbUnder = qRgb(12, 34, 56);
-    const QImage image = Render(rgbUnder);
-    EXPECT_EQ(CountPixels(image, image.rect(), rgbUnder), image.width() * image.height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, EmptyRangeTest,
                          // Only an empty range has no fraction and so a length of 0; an
-                         // inverted one still measures a length, and paints nothing.
+                         // inverted one still measures a length.
                          ::testing::Values(EmptyRangeCase{5, 5, 0}, EmptyRangeCase{10, 5, 1},
                                            EmptyRangeCase{0, -1, 1}));
 

@@ -96,6 +96,46 @@ TEST_F(TextProgressPaintTest, DefaultColoursComeFromThePaletteAtEveryPaint) {
     EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, qRgb(1, 2, 250) & 0xFFFFFF);
 }
 
+struct EmptyBarCase {
+    int nLower;
+    int nUpper;
+    int nPosition;
+};
+
+void PrintTo(const EmptyBarCase& c, std::ostream* os) {
+    *os << c.nLower << ".." << c.nUpper << " at " << c.nPosition;
+}
+
+class EmptyRangePaintTest : public TextProgressPaintTest,
+                            public ::testing::WithParamInterface<EmptyBarCase> {};
+
+TEST_P(EmptyRangePaintTest, CaptionIsDrawnOverAnEmptyBar) {
+    if (!CanDrawText())
+        GTEST_SKIP() << "no font to draw text with on this platform";
+    const EmptyBarCase& c = GetParam();
+    m_pCtrl->SetBarColour(kBar);
+    m_pCtrl->SetBgColour(kBg);
+    // The same caption over the empty bar of an ordinary range: the picture to expect.
+    m_pCtrl->SetWindowText("Program Flash Ok");
+    m_pCtrl->SetRange32(0, 100);
+    m_pCtrl->SetPos(0);
+    const QImage expected = Render();
+    ASSERT_GT(CountPixels(expected, expected.rect(), ToRgb(kBar)), 0);
+
+    m_pCtrl->SetRange32(c.nLower, c.nUpper);
+    m_pCtrl->SetPos(c.nPosition);
+    const QImage image = Render(qRgb(12, 34, 56));
+    EXPECT_EQ(image, expected);
+    EXPECT_EQ(CountPixels(image, image.rect(), qRgb(12, 34, 56)), 0) << "all of it is painted";
+}
+
+// The range an operation sets for a file whose last address is 0, with the position before
+// and after its one step; and inverted ranges.
+INSTANTIATE_TEST_SUITE_P(Ranges, EmptyRangePaintTest,
+                         ::testing::Values(EmptyBarCase{0, 0, 0}, EmptyBarCase{0, 0, 1},
+                                           EmptyBarCase{5, 5, 7}, EmptyBarCase{10, 5, 7},
+                                           EmptyBarCase{0, -1, 0}));
+
 TEST_F(TextProgressPaintTest, FreshControlShowsZeroPercentInTheBarColour) {
     if (!CanDrawText())
         GTEST_SKIP() << "no font to draw text with on this platform";

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -226,34 +228,36 @@ TEST_F(SerialLinkTest, AWriteIssuedBeforeTheWriteTimeHasPassedIsLost) {
     EXPECT_EQ(Chip().Counters().writesLost, 1u);
 }
 
-// Thread CPU time of one call, the fastest of several tries.
-double CpuSeconds(const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
-        timespec a{}, b{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-        work();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-        best = std::min(best, (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9);
-    }
-    return best;
-}
-
 TEST_F(SerialLinkTest, ClockDelayIsACountdownScaledByTheBitDelay) {
     const auto before = m_clock->NowMicroseconds();
-    auto run = [&](UINT factor) {
+    // CPU time of calls enough to take milliseconds, so that the clock's own reading and its
+    // granularity do not count.
+    auto seconds = [&](UINT factor, int calls) {
         SetDelays(factor, 1);
-        return CpuSeconds([&] {
-            for (int i = 0; i < 20; ++i)
-                Link().ClockDelay();
-        });
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        for (int i = 0; i < calls; ++i)
+            Link().ClockDelay();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        return ((b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9) / calls;
     };
-    const double none = run(0);
-    const double one = run(1);
-    const double ten = run(10);
-    EXPECT_LT(none * 50, one) << "a factor of 0 still waited";
-    EXPECT_GT(ten / one, 6.0);
-    EXPECT_LT(ten / one, 14.0);
+    // A core shared with other work runs slower for a while: each ratio compares two runs
+    // made back to back, and the median of them is taken.
+    std::vector<double> noneToOne, tenToOne;
+    for (int trial = 0; trial < 9; ++trial) {
+        const double none = seconds(0, 2000);
+        const double one = seconds(1, 2000);
+        const double ten = seconds(10, 200);
+        noneToOne.push_back(none / one);
+        tenToOne.push_back(ten / one);
+    }
+    auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    EXPECT_LT(median(noneToOne), 0.05) << "a factor of 0 still waited";
+    EXPECT_GT(median(tenToOne), 6.0);
+    EXPECT_LT(median(tenToOne), 14.0);
     // The wait is CPU work only: it neither sleeps nor touches the port.
     EXPECT_EQ(m_clock->NowMicroseconds(), before);
     EXPECT_TRUE(m_clock->Sleeps().empty());

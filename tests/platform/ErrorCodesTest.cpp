@@ -12,8 +12,9 @@ TEST(ErrorCodesTest, ErrnoMapsToTheWin32CodeAtTheBoundary) {
         int error;
         DWORD code;
     };
-    for (const Case& c : {Case{ENOENT, 2}, Case{EACCES, 5}, Case{EPERM, 5}, Case{EBUSY, 170},
-                          Case{ENOSPC, 112}, Case{ETIMEDOUT, 1460}, Case{ENOTDIR, 3}}) {
+    for (const Case& c :
+         {Case{ENOENT, 2}, Case{EACCES, 5}, Case{EPERM, 5}, Case{EBUSY, 170}, Case{ENOSPC, 112},
+          Case{ETIMEDOUT, 1460}, Case{ENOTDIR, 3}, Case{EWOULDBLOCK, 32}, Case{EAGAIN, 32}}) {
         EXPECT_EQ(platform::Win32ErrorFromErrno(c.error), c.code) << c.error;
     }
     EXPECT_EQ(platform::Win32ErrorFromErrno(EPIPE), platform::kErrnoBit | EPIPE);

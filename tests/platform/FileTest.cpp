@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +75,46 @@ TEST_F(FileTest, ExclusiveOpenRefusesASecondExclusiveOpen) {
     CFile first(Path("x.rom"), CFile::modeRead | CFile::shareExclusive);
     EXPECT_EQ(CauseOfOpening(Path("x.rom"), CFile::modeRead | CFile::shareExclusive),
               CFileException::sharingViolation);
+}
+
+// What is read as a file's data must be a file: nothing else is opened for reading, and
+// the refusal comes at once, also for a FIFO that nobody writes to.
+TEST_F(FileTest, OnlyRegularFilesAreOpenedForReadingAndNothingBlocks) {
+    ASSERT_EQ(::mkfifo(Path("fifo.rom").c_str(), 0600), 0);
+    for (const std::string& path : {Path("fifo.rom"), std::string("/dev/zero"),
+                                   std::string("/dev/urandom"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        CFileException error;
+        CFile file;
+        EXPECT_FALSE(file.Open(path, CFile::modeRead | CFile::shareExclusive, &error));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_EQ(error.m_cause, CFileException::notRegularFile);
+        EXPECT_EQ(error.GetErrorMessage(), path + " is not a regular file.");
+        EXPECT_FALSE(file.IsOpen());
+    }
+    // A device still takes what is written to it.
+    CFile sink;
+    EXPECT_TRUE(sink.Open("/dev/null", CFile::modeCreate | CFile::modeWrite));
+}
+
+// A file that another program holds is refused before anything of it is emptied, with the
+// sharing violation (32) as the last error.
+TEST_F(FileTest, CreatingAFileHeldElsewhereRefusesBeforeEmptyingIt) {
+    std::ofstream(Path("held.bin")) << "keep me";
+    const int holder = ::open(Path("held.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_SH | LOCK_NB), 0);
+    CFileException error;
+    CFile file;
+    EXPECT_FALSE(file.Open(Path("held.bin"),
+                           CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error));
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    ::close(holder);
+    std::ifstream in(Path("held.bin"));
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "keep me");
 }
 
 TEST_F(FileTest, CauseTextsNameTheFile) {

@@ -13,6 +13,20 @@ TEST(TraceTest, CapturesWholeFormattedLines) {
                                                          "no line end"}));
 }
 
+TEST(TraceTest, ALineCutAtTheBufferSizeKeepsItsLineEnd) {
+    platform::TraceCapture capture;
+    const std::string path(3000, 'x');
+    TRACE("Could not open the file to send, %s\n", path.c_str());
+    TRACE("next\n");
+    const std::vector<std::string> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_LT(lines[0].size(), path.size());
+    EXPECT_EQ(lines[0].rfind("Could not open the file to send, xxx", 0), 0u);
+    EXPECT_EQ(lines[0].back(), '\n');
+    EXPECT_EQ(lines[0].find('\n'), lines[0].size() - 1) << "one line, not two";
+    EXPECT_EQ(lines[1], "next\n");
+}
+
 TEST(TraceTest, NestedCapturesRestoreTheOuterOne) {
     platform::TraceCapture outer;
     {

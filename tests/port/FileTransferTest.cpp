@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,13 +71,19 @@ TEST_F(FileTransferTest, SetUpWaitsForAPeerThatAnswersWithinTheTimeOut) {
     EXPECT_TRUE(m_trace.Lines().empty());
 }
 
-TEST_F(FileTransferTest, SetUpOnAClosedPortOrNoPortTouchesNothingAndLeavesNoPort) {
+TEST_F(FileTransferTest, SetUpOnAClosedPortOrNoPortThrowsTheClosedPortErrorAndTouchesNothing) {
     m_port->Close();
     const std::uint64_t before = NowMicroseconds();
-    TransferProbe onClosed(&*m_port);
-    TransferProbe onNothing(nullptr);
-    EXPECT_EQ(onClosed.Port(), nullptr);
-    EXPECT_EQ(onNothing.Port(), nullptr);
+    for (CParallelPort* port : {&*m_port, static_cast<CParallelPort*>(nullptr)}) {
+        m_trace.Clear();
+        try {
+            TransferProbe transfer(port);
+            ADD_FAILURE() << "a transfer object exists without an open port";
+        } catch (const CParallelException& e) {
+            EXPECT_EQ(e.m_dwError, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        }
+        EXPECT_TRUE(m_trace.Contains("Could not setup file transfer, the port is not open\n"));
+    }
     EXPECT_EQ(NowMicroseconds(), before);
     EXPECT_GE(NewAssertionFailures(), 2);
 }
@@ -184,6 +194,101 @@ TEST_F(FileTransferTest, AReceiveThatTimesOutDeletesTheFileItCreated) {
         EXPECT_EQ(ThrownCode([&] { transfer->ReceiveFile(path); }), DWORD{ERROR_TIMEOUT});
         EXPECT_EQ(m_trace.Lines(), (std::vector<std::string>{c.line, Warning(ERROR_TIMEOUT)}));
         EXPECT_FALSE(std::filesystem::exists(path));
+        transfer.reset();
+        m_hardware.Attach(nullptr);
+    }
+}
+
+// The names in a folder, to see that no temporary file stayed behind.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileTransferTest, AReceiveCutShortKeepsTheFileThatWasThereAndLeavesNothingElse) {
+    const std::string path = m_dir / "kept.bin";
+    const Bytes old = Pattern(9000, 7);
+    const Bytes stream = Stream("f", Pattern(5000));
+    for (const ReceiveFailure& c : kReceiveFailures) {
+        SCOPED_TRACE(c.line + std::to_string(c.sent));
+        WriteFile(path, old);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        sim::ScriptedPeer peer(0x00);
+        peer.AnswerSetUp().Pause(c.pauseMs * kMs);
+        peer.SendBytes(Bytes(stream.begin(), stream.begin() + static_cast<long>(c.sent)));
+        auto transfer = SetUpWith(peer);
+        EXPECT_EQ(ThrownCode([&] { transfer->ReceiveFile(path); }), DWORD{ERROR_TIMEOUT});
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(NamesIn(m_dir.Path()), std::vector<std::string>{"kept.bin"});
+        EXPECT_EQ(transfer->GetLastLength(), 0u);
+        transfer.reset();
+        m_hardware.Attach(nullptr);
+    }
+
+    // A receive that completes replaces it, with the old file's mode.
+    sim::ScriptedPeer peer(0x00);
+    peer.AnswerSetUp().SendBytes(stream);
+    auto transfer = SetUpWith(peer);
+    transfer->ReceiveFile(path);
+    EXPECT_EQ(ReadFile(path), Pattern(5000));
+    EXPECT_EQ(transfer->GetLastLength(), 5000u);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(NamesIn(m_dir.Path()), std::vector<std::string>{"kept.bin"});
+}
+
+// A destination that another program holds under a lock is refused with the sharing
+// violation before a byte is taken, and stays as it was.
+TEST_F(FileTransferTest, ADestinationLockedElsewhereIsASharingViolation) {
+    const std::string path = m_dir / "busy.bin";
+    WriteFile(path, Pattern(100, 1));
+    const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_SH | LOCK_NB), 0);
+    sim::ScriptedPeer peer(0x00);
+    peer.AnswerSetUp().SendBytes(Stream("x", Pattern(10)));
+    auto transfer = SetUpWith(peer);
+    const std::size_t changes = LineChanges(peer);
+    EXPECT_EQ(ThrownCode([&] { transfer->ReceiveFile(path); }), DWORD{ERROR_SHARING_VIOLATION});
+    EXPECT_EQ(m_trace.Lines(),
+              (std::vector<std::string>{"Could not open the file to receive into, " + path + "\n",
+                                        Warning(ERROR_SHARING_VIOLATION)}));
+    EXPECT_EQ(LineChanges(peer), changes);
+    ::close(holder);
+    EXPECT_EQ(ReadFile(path), Pattern(100, 1));
+    EXPECT_EQ(NamesIn(m_dir.Path()), std::vector<std::string>{"busy.bin"});
+}
+
+TEST_F(FileTransferTest, TheLastLengthCountsTheBytesReceivedEvenIntoADevice) {
+    sim::ScriptedPeer peer(0x00);
+    peer.AnswerSetUp().SendBytes(Stream("x", Pattern(4097)));
+    auto transfer = SetUpWith(peer);
+    transfer->ReceiveFile("/dev/null");
+    EXPECT_EQ(transfer->GetLastLength(), 4097u);
+    EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+}
+
+// Only a regular file is sent: a device that never ends or a FIFO nobody writes to is
+// refused at once, before anything goes out on the line.
+TEST_F(FileTransferTest, ASourceThatIsNotARegularFileIsRefusedAtOnce) {
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo}) {
+        SCOPED_TRACE(path);
+        sim::ScriptedPeer peer(0x00);
+        peer.AnswerSetUp().ReceiveBytes(10000);
+        auto transfer = SetUpWith(peer);
+        const std::size_t changes = LineChanges(peer);
+        const std::uint64_t before = NowMicroseconds();
+        EXPECT_EQ(ThrownCode([&] { transfer->SendFile(path); }), DWORD{ERROR_NOT_SUPPORTED});
+        EXPECT_EQ(NowMicroseconds(), before);
+        EXPECT_EQ(m_trace.Lines(), (std::vector<std::string>{
+                                       "The file to send is not a regular file, " + path + "\n",
+                                       Warning(ERROR_NOT_SUPPORTED)}));
+        EXPECT_EQ(LineChanges(peer), changes);
         transfer.reset();
         m_hardware.Attach(nullptr);
     }

@@ -182,7 +182,40 @@ TEST_F(LptDeviceBaseTest, OpenDrivesThePortTheSystemTiesToTheDevice) {
     EXPECT_EQ(port.GetSettings().m_nBaseAddress, 0x378);
 }
 
-TEST_F(LptDeviceBaseTest, ADeviceWhosePortWasNotDetectedKeepsItsNumbersEntry) {
+TEST_F(LptDeviceBaseTest, ADeviceTiedToAPortThatWasNotDetectedIsRefusedAndNotClaimed) {
+    // Both legacy ports are in the table, but the kernel ties LPT2 to a card at 0xE800
+    // that detection never found: entry 1 (0x278) must not be driven in its place.
+    PresentLptDevices(2);
+    m_pc.InstallPort(0x378, sim::PortKind::Ps2);
+    auto& at278 = m_pc.InstallPort(0x278, sim::PortKind::Ps2);
+    m_machine.SetLptDeviceBase(2, 0xE800);
+    CParallelPort port;
+    const int claimsBefore = m_pc.ClaimAttempts();
+    try {
+        port.Open(2);
+        ADD_FAILURE() << "Open drove a port it had not claimed";
+    } catch (const CParallelException& e) {
+        EXPECT_EQ(e.m_dwError, ERROR_FILE_NOT_FOUND);
+    }
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(m_pc.ClaimAttempts(), claimsBefore);
+    EXPECT_FALSE(m_pc.IsLptClaimed(2));
+    EXPECT_TRUE(m_trace.Contains("Could not find the parallel port, LPT2\n"));
+    const std::uint8_t latch = at278.DataLatch();
+    port.WriteData(0x5A);
+    EXPECT_EQ(at278.DataLatch(), latch);
+}
+
+TEST_F(LptDeviceBaseTest, ADeviceWithoutAReportedBaseKeepsItsNumbersEntry) {
+    PresentLptDevices(2);
+    m_pc.InstallPort(0x378, sim::PortKind::Ps2);
+    m_pc.InstallPort(0x278, sim::PortKind::Spp);
+    CParallelPort port;
+    port.Open(2);
+    EXPECT_EQ(port.GetSettings().m_nBaseAddress, 0x278);
+}
+
+TEST_F(LptDeviceBaseTest, ANumberBeyondTheTableIsRefusedWhateverBaseIsReported) {
     PresentLptDevices(2);
     m_pc.InstallPort(0x378, sim::PortKind::Ps2);
     m_machine.SetLptDeviceBase(2, 0xE800); // nothing answers there

@@ -163,6 +163,56 @@ TEST_F(PortDetectionTest, ReportedBasesFollowTheLegacyAddresses) {
     EXPECT_EQ(PortProbe::Ports()[1].m_nBaseAddress, 0xD010);
 }
 
+// Another device's register, where base + 0x402 of a card lands: it counts every access.
+class ForeignRegister final : public sim::IoDevice {
+public:
+    std::uint8_t Read(std::uint16_t) override {
+        ++accesses;
+        return 0x35; // what an ECR would answer, so a probe that looks here is fooled
+    }
+    void Write(std::uint16_t, std::uint8_t) override { ++accesses; }
+    int accesses = 0;
+};
+
+TEST_F(PortDetectionTest, ACardsEcrIsLookedForInItsSecondRangeOnly) {
+    struct Case {
+        const char* name;
+        sim::PortKind kind;
+        WORD highBase; // what the system reports; 0 for no second range
+        Settings::PortType expected;
+    };
+    const Case cases[] = {
+        {"ECP card with its second range", sim::PortKind::Ecp, 0xD000, Settings::ParallelTypeECP},
+        {"card without a second range", sim::PortKind::Ps2, 0, Settings::ParallelTypePS2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimulatedPc pc;
+        platform::SimulatedMachine machine(pc);
+        platform::ScopedMachine selected(machine);
+        pc.SetLptDevice(1, sim::SimulatedPc::LptState::Present);
+        sim::PortOptions options;
+        options.highBase = c.highBase;
+        options.initialEcr = 0x95; // EPP mode
+        pc.InstallPort(0xD010, c.kind, options);
+        ForeignRegister foreign;
+        pc.Io().Map(0xD010 + 0x402, 1, foreign);
+        machine.SetReportedPorts({{0xD010, c.highBase}});
+
+        PortProbe port;
+        ASSERT_EQ(PortProbe::Ports().size(), 1u);
+        EXPECT_EQ(PortProbe::Ports()[0].m_Type, c.expected);
+        if (c.expected == Settings::ParallelTypeECP) {
+            EXPECT_EQ(PortProbe::Ports()[0].m_ECPMode, Settings::ECPModeEPP);
+            port.Open(1);
+            port.SetECPMode(Settings::ECPModeSPP);
+            EXPECT_EQ(pc.PortAt(0xD010)->Ecr() & 0xE0, 0x00);
+            EXPECT_EQ(port.GetECPMode(), Settings::ECPModeSPP);
+        }
+        EXPECT_EQ(foreign.accesses, 0) << "the probe touched another device's register";
+    }
+}
+
 TEST_F(PortDetectionTest, NoPortAnywhereIsNoErrorButATraceLine) {
     PortProbe port;
     EXPECT_TRUE(PortProbe::Ports().empty());

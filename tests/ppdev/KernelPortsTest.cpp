@@ -46,8 +46,9 @@ class KernelPortsTest : public testing_support::StandInTest {};
 TEST_F(KernelPortsTest, ReportedBasesFollowTheKernelsNumberingAcrossGaps) {
     SetScene("parport3=spp@0x3BC;parport0=ps2@0x378;parport2=ecp@0xD010/0xD000;"
              "parport1=noport;parport5=nodriver");
-    EXPECT_EQ(platform::RealMachine().ReportedPortBases(),
-              (std::vector<std::uint16_t>{0x378, 0xD010, 0x3BC}));
+    EXPECT_EQ(
+        platform::RealMachine().ReportedPorts(),
+        (std::vector<platform::ReportedPort>{{0x378, 0x778}, {0xD010, 0xD000}, {0x3BC, 0x7BC}}));
 
     const auto ecp = platform::ReadKernelPort(2);
     ASSERT_TRUE(ecp.has_value());
@@ -59,7 +60,47 @@ TEST_F(KernelPortsTest, ReportedBasesFollowTheKernelsNumberingAcrossGaps) {
 
 TEST_F(KernelPortsTest, AMachineWithoutPortsReportsNone) {
     SetScene("");
-    EXPECT_TRUE(platform::RealMachine().ReportedPortBases().empty());
+    EXPECT_TRUE(platform::RealMachine().ReportedPorts().empty());
+    EXPECT_TRUE(platform::RealMachine().ExaminePorts().empty());
+}
+
+// What the start-up report lists: each port with what opening and claiming it finds.
+TEST_F(KernelPortsTest, EachPortIsExaminedForWhatKeepsItFromUse) {
+    using platform::PortProblem;
+    struct Expected {
+        int number;
+        PortProblem problem;
+        const char* holder;
+    };
+    struct Case {
+        const char* scene;
+        std::vector<Expected> findings;
+    };
+    const Case cases[] = {
+        {"parport0=spp@0x378,held;parport1=ps2@0x278,denied;parport2=ecp@0xD010/0xD000,nonode;"
+         "parport3=noport;parport4=nodriver;parport6=spp@0x3BC",
+         {{0, PortProblem::HeldElsewhere, "lp"},
+          {1, PortProblem::NoPermission, ""},
+          {2, PortProblem::NoNode, ""},
+          {3, PortProblem::NoPortBehind, ""},
+          {4, PortProblem::NoPpdevDriver, ""},
+          {6, PortProblem::None, ""}}},
+        // Without ppdev the kernel makes no nodes: that, not the node, is what to mend.
+        {"noppdev;parport0=spp@0x378,nonode", {{0, PortProblem::NoPpdevDriver, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        SetScene(c.scene);
+        const std::vector<platform::PortFinding> found = platform::RealMachine().ExaminePorts();
+        ASSERT_EQ(found.size(), c.findings.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].number, c.findings[i].number);
+            EXPECT_EQ(found[i].problem, c.findings[i].problem) << "parport" << found[i].number;
+            EXPECT_EQ(found[i].holder, c.findings[i].holder);
+        }
+        EXPECT_EQ(Counters().openNodes, 0u) << "a node was left open";
+        EXPECT_EQ(Counters().claims, Counters().releases) << "a claim was kept";
+    }
 }
 
 } // namespace

@@ -79,6 +79,51 @@ TEST_F(SerialInterfaceTest, ResetHighLeavesProgrammingModeAndTheNextSessionNeeds
     EXPECT_EQ(m_host.ReadFlash(0, false), 0x00);
 }
 
+// What the chip keeps is handed on when a session that changed it ends, and only then:
+// reads alone, or a reset pulse before programming, are no reason to keep anything.
+TEST_F(SerialInterfaceTest, LeavingResetAfterAChangeCallsTheChangeHandlerOnce) {
+    std::vector<sim::ChipContents> handedOn;
+    Chip().SetChangeHandler([&] { handedOn.push_back(Chip().Contents()); });
+    Preload(Patterned());
+
+    EnterProgramming(); // its reset pulse raises RESET once: nothing has changed yet
+    m_host.ReadFlash(5, false);
+    m_host.SetReset(true);
+    EXPECT_TRUE(handedOn.empty()) << "a session that only read changed nothing";
+
+    struct Step {
+        const char* name;
+        void (*write)(testing_support::IspHost&);
+    };
+    const Step steps[] = {
+        {"flash write", [](testing_support::IspHost& h) { h.WriteFlash(3, true, 0x00); }},
+        {"EEPROM write", [](testing_support::IspHost& h) { h.WriteEeprom(7, 0x42); }},
+        {"lock bit write", [](testing_support::IspHost& h) { h.WriteLockBits(0xF9); }},
+        {"chip erase", [](testing_support::IspHost& h) { h.ChipErase(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        handedOn.clear();
+        EnterProgramming();
+        step.write(m_host);
+        Sleep(20); // the write or the erase completes
+        EXPECT_TRUE(handedOn.empty()) << "nothing is handed on while the session runs";
+        m_host.SetReset(true);
+        ASSERT_EQ(handedOn.size(), 1u);
+        EXPECT_EQ(handedOn.back(), Chip().Contents());
+        m_host.SetReset(false);
+        m_host.SetReset(true);
+        EXPECT_EQ(handedOn.size(), 1u) << "nothing new since";
+    }
+    EXPECT_EQ(Chip().Contents(), sim::ChipContents{}) << "the erase came last";
+
+    EnterProgramming();
+    m_host.WriteEeprom(1, 0x00);
+    handedOn.clear();
+    Chip().PowerOff(); // the power going ends the session as well
+    EXPECT_EQ(handedOn.size(), 1u);
+}
+
 TEST_F(SerialInterfaceTest, ExtraSckPulseInProgrammingModeShiftsTheFraming) {
     Preload(Patterned());
     EnterProgramming();

@@ -1,12 +1,17 @@
-// The simulated chip's state kept in an Intel HEX file and its side file.
+// The simulated chip's state: one state file holding everything, and the flash as Intel HEX.
 #include "sim/ChipStateFile.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include "platform/AtomicFile.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -39,9 +44,23 @@ protected:
         return c;
     }
 
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     tarvik::test::TemporaryFolder m_folder{"tarvik-chip"};
     fs::path m_dir = m_folder.Path();
 };
+
+const sim::StateFileWriter kAtomic = platform::ReplaceFileAtomically;
+
+sim::ChipStateResult Save(const std::string& path, const sim::ChipContents& contents) {
+    return SaveChipState(path, contents, kAtomic);
+}
 
 TEST_F(ChipStateFileTest, SavedStateLoadsBackUnchanged) {
     for (const sim::ChipContents& saved : {Used(), sim::ChipContents{}, [] {
@@ -51,13 +70,18 @@ TEST_F(ChipStateFileTest, SavedStateLoadsBackUnchanged) {
                                                return c;
                                            }()}) {
         const std::string path = PathOf("state/chip.hex"); // the folder is created
-        ASSERT_TRUE(SaveChipState(path, saved).Ok());
+        ASSERT_TRUE(Save(path, saved).Ok());
         sim::ChipContents loaded;
         loaded.flash.fill(0x00);
         const sim::ChipStateResult result = LoadChipState(path, loaded);
         EXPECT_EQ(result.status, Status::Loaded) << result.message;
         EXPECT_EQ(loaded, saved);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        std::vector<std::string> inFolder;
+        for (const auto& entry : fs::directory_iterator(m_dir / "state"))
+            inFolder.push_back(entry.path().filename().string());
+        std::sort(inFolder.begin(), inFolder.end());
+        EXPECT_EQ(inFolder, (std::vector<std::string>{"chip.hex", "chip.hex.state"}))
+            << "no temporary file is left behind";
     }
 }
 
@@ -68,12 +92,94 @@ TEST_F(ChipStateFileTest, FilesAreIntelHexAndAReadableSideFile) {
     contents.lockBit2Programmed = true;
     contents.eeprom[1] = 0xA5;
     const std::string path = PathOf("chip.hex");
-    ASSERT_TRUE(SaveChipState(path, contents).Ok());
+    ASSERT_TRUE(Save(path, contents).Ok());
     EXPECT_EQ(ReadText(path), ":1000100012FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFDD\r\n:00000001FF\r\n");
     const std::string side = ReadText(path + ".state");
     EXPECT_NE(side.find("\nlock=LB1,LB2\n"), std::string::npos);
     EXPECT_NE(side.find("\nfstrt=unprogrammed\n"), std::string::npos);
     EXPECT_NE(side.find("\neeprom=FFA5FFFF"), std::string::npos);
+    EXPECT_TRUE(side.ends_with("\nflash=intel-hex\n"
+                               ":1000100012FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFDD\r\n:00000001FF\r\n"))
+        << side;
+}
+
+TEST_F(ChipStateFileTest, ThePairOfFilesEarlierVersionsWroteIsStillRead) {
+    const std::string path = PathOf("chip.hex");
+    WriteText(path, ":0100100012DD\r\n:00000001FF\r\n");
+    WriteText(path + ".state", "# AT90S8535: lock bits, fuse and EEPROM beside the flash file\n"
+                               "lock=LB2\nfstrt=programmed\neeprom=" +
+                                   std::string(1020, 'F') + "0A0B\n");
+    sim::ChipContents loaded;
+    const sim::ChipStateResult result = LoadChipState(path, loaded);
+    EXPECT_EQ(result.status, Status::Loaded) << result.message;
+    sim::ChipContents expected;
+    expected.flash[0x10] = 0x12;
+    expected.lockBit2Programmed = true;
+    expected.fstrtProgrammed = true;
+    expected.eeprom[510] = 0x0A;
+    expected.eeprom[511] = 0x0B;
+    EXPECT_EQ(loaded, expected);
+}
+
+// A save cut short after either of its two writes leaves a chip that existed: the old one
+// whole or the new one whole, never the new flash beside the old lock bits.
+TEST_F(ChipStateFileTest, ASaveStoppedBetweenItsWritesLoadsAsTheOldChipOrTheNew) {
+    sim::ChipContents old;
+    old.flash[0] = 0x11;
+    old.eeprom[0] = 0x22;
+    sim::ChipContents next = Used();
+    for (int stopAt : {1, 2}) {
+        SCOPED_TRACE("writes done before the stop: " + std::to_string(stopAt - 1));
+        const std::string path = PathOf("chip.hex");
+        fs::remove(path);
+        fs::remove(path + ".state");
+        // The state as earlier versions left it: a pair of files.
+        WriteText(path, ":0100000011EE\r\n:00000001FF\r\n");
+        WriteText(path + ".state",
+                  "lock=\nfstrt=unprogrammed\neeprom=22" + std::string(1022, 'F') + "\n");
+        int writes = 0;
+        const sim::StateFileWriter stopping = [&](const std::string& file,
+                                                  const std::string& content) {
+            if (++writes == stopAt)
+                return std::string("No space left on device");
+            return kAtomic(file, content);
+        };
+        const sim::ChipStateResult saved = SaveChipState(path, next, stopping);
+        EXPECT_EQ(saved.status, Status::IoError);
+        EXPECT_NE(saved.message.find("No space left on device"), std::string::npos);
+        sim::ChipContents loaded;
+        ASSERT_TRUE(LoadChipState(path, loaded).Ok());
+        EXPECT_EQ(loaded, stopAt == 1 ? old : next);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"chip.hex", "chip.hex.state"}));
+    }
+}
+
+// Links planted at the names a careless save would write through: the fixed names beside
+// the files, and the names the save will try first. Every linked file stays as it was.
+TEST_F(ChipStateFileTest, ASaveNeverWritesThroughAPlantedLink) {
+    const std::string path = PathOf("chip.hex");
+    fs::create_directories(m_dir / "elsewhere");
+    std::vector<std::string> planted;
+    for (const char* name :
+         {"chip.hex.tmp", "chip.hex.state.tmp", ".chip.hex.n1.tmp", ".chip.hex.state.n1.tmp",
+          ".chip.hex.n2.tmp", ".chip.hex.state.n2.tmp"}) {
+        const fs::path victim = m_dir / "elsewhere" / name;
+        WriteText(victim.string(), "precious");
+        fs::create_symlink(victim, m_dir / name);
+        planted.emplace_back(name);
+    }
+    int next = 0;
+    platform::SetTemporaryNameSource([&] { return "n" + std::to_string(++next % 3); });
+    const sim::ChipStateResult saved = Save(path, Used());
+    platform::SetTemporaryNameSource({});
+    EXPECT_TRUE(saved.Ok()) << saved.message;
+    for (const std::string& name : planted) {
+        EXPECT_EQ(ReadText((m_dir / "elsewhere" / name).string()), "precious") << name;
+        EXPECT_TRUE(fs::is_symlink(m_dir / name)) << name;
+    }
+    sim::ChipContents loaded;
+    ASSERT_TRUE(LoadChipState(path, loaded).Ok());
+    EXPECT_EQ(loaded, Used());
 }
 
 TEST_F(ChipStateFileTest, MissingFilesStandForErasedParts) {
@@ -134,7 +240,7 @@ TEST_F(ChipStateFileTest, AFolderInPlaceOfTheFileIsAnError) {
     sim::ChipContents contents = Used();
     EXPECT_EQ(LoadChipState(path, contents).status, Status::Malformed);
     EXPECT_EQ(contents, Used());
-    EXPECT_EQ(SaveChipState(path, contents).status, Status::IoError);
+    EXPECT_EQ(Save(path, contents).status, Status::IoError);
 }
 
 } // namespace

@@ -128,7 +128,12 @@ std::string TransferUsage(const std::string& program) {
            "  --help         show this text\n"
            "  --version      show the version\n"
            "\n"
+           "FILE to send must be a regular file. A received file is kept under a temporary\n"
+           "name beside FILE until its last byte is in; a transfer that fails leaves FILE as\n"
+           "it was.\n"
+           "\n"
            "Exit status: 0 when the file went across, 1 when the transfer failed, 2 when\n"
-           "the command line was not understood. Set TARVIK_TRACE=1 to see the port\n"
-           "layer's diagnostic lines.\n";
+           "the command line was not understood, 130 or 143 when SIGINT or SIGTERM ended\n"
+           "it (its temporary files removed). Set TARVIK_TRACE=1 to see the port layer's\n"
+           "diagnostic lines.\n";
 }

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "platform/ErrorCodes.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/Trace.h"
 #include "platform/startup/SimulatedCable.h"
 #include "port/ParallelPort.h"
@@ -9,12 +10,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -106,46 +107,45 @@ std::unique_ptr<CParallelPortFileTransfer> SetUp(CParallelPort& port, int waitSe
     }
 }
 
-void Perform(CParallelPortFileTransfer& transfer, TransferOptions::Command command,
-             const std::string& file) {
+// Returns how many bytes of the file went across.
+DWORD Perform(CParallelPortFileTransfer& transfer, TransferOptions::Command command,
+              const std::string& file) {
     if (command == TransferOptions::Command::Send)
         transfer.SendFile(file);
     else
         transfer.ReceiveFile(file);
+    return transfer.GetLastLength();
 }
 
-std::uintmax_t SizeOf(const std::string& path) {
-    std::error_code ignored;
-    const std::uintmax_t size = std::filesystem::file_size(path, ignored);
-    return ignored ? 0 : size;
-}
-
-void ReportSuccess(std::ostream& out, const TransferOptions& options, const std::string& where) {
+// The bytes that went across, not what the file holds afterwards: a receive into
+// /dev/null took them all, and a file sent may have grown since.
+void ReportSuccess(std::ostream& out, const TransferOptions& options, DWORD bytes,
+                   const std::string& where) {
     if (options.command == TransferOptions::Command::Send)
-        out << "Sent " << options.file << " (" << SizeOf(options.file) << " bytes) " << where
-            << ".\n";
+        out << "Sent " << options.file << " (" << bytes << " bytes) " << where << ".\n";
     else
-        out << "Received " << SizeOf(options.file) << " bytes into " << options.file << " " << where
-            << ".\n";
+        out << "Received " << bytes << " bytes into " << options.file << " " << where << ".\n";
 }
 
 int RunOnThisPc(const TransferOptions& options, std::ostream& out, std::ostream& err) {
     DiagnosticLines lines;
+    DWORD bytes = 0;
     const Outcome outcome = Attempt(lines, [&] {
         CParallelPort port;
         port.Open(options.port);
         auto transfer = SetUp(port, options.waitSeconds);
-        Perform(*transfer, options.command, options.file);
+        bytes = Perform(*transfer, options.command, options.file);
     });
     if (!outcome.ok) {
         Report(err, outcome);
         return 1;
     }
-    ReportSuccess(out, options, "on LPT" + std::to_string(options.port));
+    ReportSuccess(out, options, bytes, "on LPT" + std::to_string(options.port));
     return 0;
 }
 
-// A temporary file for the far end; removed when the object goes.
+// A temporary file for the far end; removed when the object goes, or by the signal
+// handler when the program is interrupted.
 class TemporaryFile {
 public:
     TemporaryFile() {
@@ -155,11 +155,13 @@ public:
         if (fd >= 0) {
             ::close(fd);
             m_path = pattern;
+            m_slot = platform::RegisterTemporaryFile(m_path);
         }
     }
     ~TemporaryFile() {
         if (!m_path.empty())
             std::remove(m_path.c_str());
+        platform::UnregisterTemporaryFile(m_slot);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -167,11 +169,28 @@ public:
 
 private:
     std::string m_path;
+    int m_slot = -1;
 };
 
-std::vector<char> Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// Whether two files hold the same bytes, compared a block at a time so that the size of
+// the files costs no memory.
+bool SameContents(const std::string& first, const std::string& second) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    if (!a || !b)
+        return false;
+    std::vector<char> left(kBlock);
+    std::vector<char> right(kBlock);
+    for (;;) {
+        a.read(left.data(), kBlock);
+        b.read(right.data(), kBlock);
+        const std::streamsize got = a.gcount();
+        if (got != b.gcount() || !std::equal(left.begin(), left.begin() + got, right.begin()))
+            return false;
+        if (got == 0 || a.eof() || b.eof())
+            return a.eof() == b.eof();
+    }
 }
 
 // Both PCs in this process: the port the user named does what was asked, a second thread
@@ -214,22 +233,24 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
 
     // Both ends set up before either moves a byte, as two PCs started one after the other.
     std::latch bothSetUp(2);
-    auto side = [&](CParallelPort& port, TransferOptions::Command command,
-                    const std::string& file) {
+    DWORD nearBytes = 0;
+    auto side = [&](CParallelPort& port, TransferOptions::Command command, const std::string& file,
+                    DWORD& bytes) {
         std::unique_ptr<CParallelPortFileTransfer> transfer;
         const Outcome setUp = Attempt(lines, [&] { transfer = SetUp(port, 0); });
         bothSetUp.arrive_and_wait();
         if (!setUp.ok)
             return setUp;
-        return Attempt(lines, [&] { Perform(*transfer, command, file); });
+        return Attempt(lines, [&] { bytes = Perform(*transfer, command, file); });
     };
     Outcome farOutcome;
     std::thread farEnd([&] {
+        DWORD farBytes = 0;
         farOutcome = side(
             *farPort, sending ? TransferOptions::Command::Receive : TransferOptions::Command::Send,
-            farFile.Path());
+            farFile.Path(), farBytes);
     });
-    const Outcome nearOutcome = side(*nearPort, options.command, options.file);
+    const Outcome nearOutcome = side(*nearPort, options.command, options.file, nearBytes);
     farEnd.join();
 
     if (!nearOutcome.ok) {
@@ -245,11 +266,11 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
             << " is not complete: " << why << "\n";
         return 1;
     }
-    if (sending && Contents(farFile.Path()) != Contents(options.file)) {
+    if (sending && !SameContents(farFile.Path(), options.file)) {
         err << kProgram << ": the copy at the other end differs from " << options.file << "\n";
         return 1;
     }
-    ReportSuccess(out, options,
+    ReportSuccess(out, options, nearBytes,
                   "on LPT" + std::to_string(nearLpt) +
                       " of the simulated PC (the other end on LPT" + std::to_string(farLpt) + ")");
     return 0;

@@ -1,4 +1,5 @@
 // tarvik-transfer: one file between two PCs over a nibble cable on their parallel ports.
+#include "platform/TemporaryFiles.h"
 #include "tools/transfer/TransferOptions.h"
 #include "tools/transfer/TransferRun.h"
 
@@ -24,5 +25,7 @@ int main(int argc, char** argv) {
         std::cout << program << " " << res::kVersionText << "\n";
         return 0;
     }
+    // An interrupted transfer leaves no temporary file behind, on either simulated end.
+    platform::EndOnSignalsRemovingTemporaryFiles();
     return RunTransfer(options, std::cout, std::cerr);
 }

@@ -27,10 +27,13 @@ PlatformOptions Parse(std::vector<std::string> args, std::vector<std::string>* l
 
 TEST(PlatformOptionsTest, TakesItsOwnOptionsAndLeavesTheRest) {
     std::vector<std::string> left;
-    PlatformOptions o = Parse({"-platform", "offscreen", "--simulate", "x"}, &left);
+    PlatformOptions o =
+        Parse({"-platform", "offscreen", "--simulate", "--style=Fusion", "-reverse"}, &left);
     EXPECT_TRUE(o.simulate);
     EXPECT_EQ(o.statePath, "");
-    EXPECT_EQ(left, (std::vector<std::string>{"-platform", "offscreen", "x"}));
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"-platform", "offscreen", "--style=Fusion", "-reverse"}));
 
     o = Parse({"--simulate=/tmp/chip.hex"});
     EXPECT_TRUE(o.simulate);
@@ -50,7 +53,7 @@ TEST(PlatformOptionsTest, TraceLinesTakesAFileAndNeedsTheSimulatedPc) {
         std::vector<std::string> left;
     };
     const std::vector<Case> cases{
-        {{"--simulate", "--trace-lines", "a.vcd", "x"}, "a.vcd", false, {"x"}},
+        {{"--simulate", "--trace-lines", "a.vcd", "-reverse"}, "a.vcd", false, {"-reverse"}},
         {{"--trace-lines=b.vcd", "--simulate=s.hex"}, "b.vcd", false, {}},
         {{"--simulate", "--trace-lines"}, "", true, {}},
         {{"--simulate", "--trace-lines="}, "", true, {}},
@@ -64,6 +67,23 @@ TEST(PlatformOptionsTest, TraceLinesTakesAFileAndNeedsTheSimulatedPc) {
         EXPECT_EQ(!o.error.empty(), c.error) << o.error;
         EXPECT_EQ(left, c.left);
     }
+}
+
+TEST(PlatformOptionsTest, RefusesWhatNeitherItNorTheToolkitKnows) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--simulate", "-x"}, "unknown option '-x'"},
+        {{"chip.rom"}, "unexpected argument 'chip.rom'"},
+        {{"--reverse=1"}, "unknown option '--reverse=1'"},
+        {{"-platform"}, "-platform needs a value"},
+        {{"--help", "--bogus", "--worse"}, "unknown option '--bogus'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.args).error, c.error) << c.args.front();
 }
 
 TEST(PlatformOptionsTest, VersionTextsAndDefaultStatePath) {
@@ -121,7 +141,7 @@ TEST_F(SimulationSetupTest, TracingPutsTheProbeBetweenPortAndAdapterOrSaysWhyNot
     EXPECT_NE(session.Pc().PortAt(0x378)->Attached(), &session.Adapter());
 }
 
-TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {
+TEST_F(SimulationSetupTest, AStateFileItCannotReadIsKeptAsideUnchanged) {
     std::filesystem::create_directories(folder.Dir() + "/state");
     std::ofstream(Path()) << "this is not Intel HEX\n";
     {
@@ -129,7 +149,7 @@ TEST_F(SimulationSetupTest, AStateFileItCannotReadIsLeftAlone) {
         EXPECT_FALSE(session.Messages().empty());
         EXPECT_EQ(session.Adapter().Chip().Contents().flash[0], 0xFF);
     }
-    std::ifstream in(Path());
+    std::ifstream in(Path() + ".unusable");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "this is not Intel HEX\n");

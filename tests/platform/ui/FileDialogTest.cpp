@@ -1,11 +1,13 @@
-// The real file-open dialog as the loader uses it, driven the way a user would: the hex
-// filter is offered, a typed name that does not exist is accepted with its full path, and
-// cancelling gives no path.
+// The real file-open dialog as the loader uses it, driven the way a user would: each hex
+// filter is offered, the first one selected, a typed name that does not exist is accepted with its
+// full path, and cancelling gives no path.
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Help.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,18 +41,43 @@ TEST(HexFileDialogTest, TypedNameOfMissingFileIsReturnedWithFullPath) {
     ASSERT_TRUE(folder.isValid());
     const QString missing = folder.filePath("not-there.rom");
     QStringList filters;
+    QString selectedFilter;
     WhenDialogOpen([&](QFileDialog& dialog) {
         filters = dialog.nameFilters();
+        selectedFilter = dialog.selectedNameFilter();
         dialog.setDirectory(folder.path());
         dialog.selectFile("not-there.rom");
         QMetaObject::invokeMethod(&dialog, "accept");
     });
 
-    const std::optional<std::string> chosen = GetOpenFileName(nullptr, "Hex File (*.rom)");
+    const std::optional<std::string> chosen =
+        GetOpenFileName(nullptr, "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)");
 
-    EXPECT_EQ(filters, QStringList{"Hex File (*.rom)"});
+    EXPECT_EQ(filters,
+              (QStringList{"Hex File (*.rom)", "Intel HEX (*.hex *.ihx *.ihex)", "All files (*)"}));
+    EXPECT_EQ(selectedFilter, "Hex File (*.rom)");
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, missing.toStdString());
+}
+
+TEST(HexFileDialogTest, F1AsksForHelpAndLeavesTheDialogOpen) {
+    std::vector<UINT> commands;
+    platform::ui::SetApplicationCommandHandler([&](UINT id) {
+        commands.push_back(id);
+        return true;
+    });
+    bool stillOpen = false;
+    WhenDialogOpen([&](QFileDialog& dialog) {
+        QWidget* focus = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
+        QTest::keyClick(focus, Qt::Key_F1);
+        stillOpen = dialog.isVisible();
+        dialog.reject();
+    });
+
+    EXPECT_FALSE(GetOpenFileName(nullptr, "Hex File (*.rom)").has_value());
+    platform::ui::SetApplicationCommandHandler({});
+    EXPECT_EQ(commands, std::vector<UINT>{ID_HELP});
+    EXPECT_TRUE(stillOpen);
 }
 
 TEST(HexFileDialogTest, CancelGivesNoPath) {

@@ -57,7 +57,8 @@ struct Node {
     int number = 0;
     NodeKind kind = NodeKind::Port;
     bool denied = false;
-    bool held = false; // another driver registered on the port
+    bool held = false;   // another driver registered on the port
+    bool noNode = false; // the kernel has the port, /dev has no node for it
     bool withAdapter = false;
     sim::PortKind portKind = sim::PortKind::Spp;
     std::uint16_t base = 0;
@@ -191,6 +192,8 @@ void ParseEntry(Scene& scene, std::string_view entry) {
             node->held = true;
         else if (fields[i] == "denied")
             node->denied = true;
+        else if (fields[i] == "nonode")
+            node->noNode = true;
         else
             BadScene(entry);
     }
@@ -358,6 +361,12 @@ int OpenConcerned(Scene& scene, State& state, const char* path, int flags) {
         return TextFile(std::to_string(node->base) + "\t" + std::to_string(node->baseHigh) + "\n",
                         flags);
     }
+    if (const auto number = NodeNumber(p, "/proc/sys/dev/parport/parport", "/devices/active")) {
+        Node* node = scene.Find(*number);
+        if (node == nullptr || node->kind != NodeKind::Port)
+            return Fail(ENOENT);
+        return TextFile(node->held ? "lp\n" : "none\n", flags);
+    }
     if (p.starts_with("/proc/sys/dev/parport"))
         return Fail(ENOENT); // nothing else of the kernel's parport directory is served
 
@@ -365,7 +374,7 @@ int OpenConcerned(Scene& scene, State& state, const char* path, int flags) {
     Node* node = number ? scene.Find(*number) : nullptr;
     ++state.counters.nodeOpens;
     int error = 0;
-    if (node == nullptr)
+    if (node == nullptr || node->noNode)
         error = ENOENT;
     else if (node->denied)
         error = EACCES;

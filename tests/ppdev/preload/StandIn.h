@@ -18,6 +18,7 @@
 //   option = "adapter"                 the programming adapter with an AT90S8535 in it
 //          | "held"                    another driver (lp) has registered on the port
 //          | "denied"                  the node is closed to this user
+//          | "nonode"                  the kernel has the port, but /dev has no node for it
 //   address: decimal, or hexadecimal with 0x. The high base defaults to base + 0x400 for
 //   ECP ports and for the three legacy addresses, and to 0 elsewhere.
 //
@@ -39,7 +40,8 @@
 //     bit, which SPP ports do not have. Requests not listed here fail with EINVAL.
 //   close releases a claim and ends the registration.
 //   /proc/sys/dev/parport/parportN/base-addr: "base\thigh base\n" in decimal for every
-//     port; ioperm: EPERM, as for a process without CAP_SYS_RAWIO.
+//     port; .../devices/active: "lp" while another driver holds the port, else "none";
+//     ioperm: EPERM, as for a process without CAP_SYS_RAWIO.
 //
 // The functions below let a test look at what the program did.
 #pragma once

@@ -44,6 +44,37 @@ expect_text "missing file" "$dir/err" "tarvik-transfer: The system cannot find t
 check "receive into a missing directory" 1 $?
 expect_text "missing directory" "$dir/err" "tarvik-transfer: Could not open the file to receive into, $dir/no/such/dir/file"
 
+# Receiving into a device: the report counts the bytes that came, not the device's size.
+"$program" receive /dev/null --simulate > "$dir/out" 2> "$dir/err"
+check "receive into /dev/null" 0 $?
+expect_text "receive into /dev/null" "$dir/out" "Received 5000 bytes into /dev/null"
+
+# Something that is not a regular file is refused at once, before anything is sent.
+mkfifo "$dir/fifo"
+for source in /dev/zero /dev/urandom "$dir/fifo"; do
+    timeout 10 "$program" send "$source" --simulate > "$dir/out" 2> "$dir/err"
+    check "send $source" 1 $?
+    expect_text "send $source" "$dir/err" "tarvik-transfer: The file to send is not a regular file, $source"
+done
+
+# A signal during a transfer: the exit status says which, and no temporary file of either
+# end of the simulated cable is left.
+# (A job in the background of a script starts with SIGINT ignored, which the program
+# keeps; env gives it the default back, as an interactive shell's job would have.)
+mkdir "$dir/tmp"
+head -c 400000 /dev/urandom > "$dir/large.bin"
+for signal in INT:130 TERM:143; do
+    name=${signal%%:*}
+    TMPDIR="$dir/tmp" env --default-signal=INT "$program" send "$dir/large.bin" --simulate > "$dir/out" 2> "$dir/err" &
+    pid=$!
+    sleep 0.5
+    kill -"$name" "$pid"
+    wait "$pid"
+    check "SIG$name during a transfer" "${signal##*:}" $?
+    left=$(ls -A "$dir/tmp")
+    [ -z "$left" ] || { echo "FAIL: SIG$name left $left"; failures=$((failures + 1)); rm -f "$dir/tmp"/* "$dir/tmp"/.[!.]*; }
+done
+
 # Command-line errors: status 2 and the usage.
 "$program" fetch x > "$dir/out" 2> "$dir/err"
 check "unknown command" 2 $?

@@ -1,0 +1,175 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/TemporaryFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Names taken by someone else are skipped; this many in a row means something is wrong.
+constexpr int kNameAttempts = 100;
+constexpr mode_t kNewFileMode = 0600;
+
+std::mutex g_nameMutex;
+TemporaryNameSource g_nameSource;
+
+std::string RandomSuffix() {
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string suffix(10, 'x');
+    for (char& c : suffix)
+        c = kChars[pick(generator)];
+    return suffix;
+}
+
+std::string NextSuffix() {
+    std::lock_guard lock(g_nameMutex);
+    return g_nameSource ? g_nameSource() : RandomSuffix();
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A rename is only durable once the folder that holds the names is synced too.
+int SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+void SetTemporaryNameSource(TemporaryNameSource source) {
+    std::lock_guard lock(g_nameMutex);
+    g_nameSource = std::move(source);
+}
+
+AtomicFile::~AtomicFile() {
+    Discard();
+}
+
+bool AtomicFile::Fail(int error) {
+    Discard();
+    m_error = error;
+    return false;
+}
+
+bool AtomicFile::Create(const std::string& target) {
+    Discard();
+    m_error = 0;
+    m_target = target;
+    mode_t mode = kNewFileMode;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+
+    const std::string stem = FolderOf(target) + "/." + NameOf(target) + ".";
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string candidate = stem + NextSuffix() + ".tmp";
+        const int fd = ::open(candidate.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue; // taken, perhaps planted: never opened, try another name
+            m_error = errno;
+            return false;
+        }
+        m_fd = fd;
+        m_temporary = candidate;
+        m_slot = RegisterTemporaryFile(candidate);
+        // The umask may have narrowed the mode at creation; the old file's mode counts.
+        if (::fchmod(m_fd, mode) != 0)
+            return Fail(errno);
+        return true;
+    }
+    m_error = EEXIST;
+    return false;
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size) {
+    if (m_fd < 0)
+        return Fail(m_error != 0 ? m_error : EBADF);
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(m_fd, bytes + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (m_fd < 0)
+        return Fail(m_error != 0 ? m_error : EBADF);
+    if (::fsync(m_fd) != 0)
+        return Fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return Fail(errno);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return Fail(errno);
+    UnregisterTemporaryFile(m_slot);
+    m_slot = -1;
+    m_temporary.clear();
+    if (const int error = SyncFolder(FolderOf(m_target)); error != 0) {
+        m_error = error; // the new file is in place; only its durability is in doubt
+        return false;
+    }
+    return true;
+}
+
+void AtomicFile::Discard() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+    UnregisterTemporaryFile(m_slot);
+    m_slot = -1;
+}
+
+int WriteFileAtomically(const std::string& target, std::string_view content) {
+    AtomicFile file;
+    if (!file.Create(target) || !file.Write(content.data(), content.size()) || !file.Commit())
+        return file.Error() != 0 ? file.Error() : EIO;
+    return 0;
+}
+
+std::string ReplaceFileAtomically(const std::string& target, std::string_view content) {
+    const int error = WriteFileAtomically(target, content);
+    return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+} // namespace platform

@@ -1,0 +1,75 @@
+// The built program started from a shell on a machine without a display: --help, --version
+// and a wrong option are answered without the toolkit ever looking for a display.
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun RunProgram(const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TARVIK_PROGRAM), arguments);
+    ProgramRun run;
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished();
+        ADD_FAILURE() << "the program did not end";
+        return run;
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = program.readAllStandardOutput().toStdString();
+    run.err = program.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
+    const ProgramRun help = RunProgram({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(
+        help.out.rfind(
+            "Usage: tarvik [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version]\n", 0),
+        0u)
+        << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const ProgramRun version = RunProgram({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("tarvik 1.0.0.1\n", 0), 0u) << version.out;
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(CommandLineTest, AWrongArgumentPrintsTheUsageToStandardErrorAndEndsWithTwo) {
+    struct Case {
+        QStringList arguments;
+        const char* first; // the first line on standard error
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "tarvik: unknown option '--bogus'\n"},
+        {{"--simulate", "chip.rom"}, "tarvik: unexpected argument 'chip.rom'\n"},
+        {{"--help", "--bogus"}, "tarvik: unknown option '--bogus'\n"},
+        {{"-platform"}, "tarvik: -platform needs a value\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ProgramRun run = RunProgram(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        const std::string expected = std::string(c.first) + "Usage: tarvik ";
+        EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
+    }
+}
+
+} // namespace

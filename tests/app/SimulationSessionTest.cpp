@@ -1,0 +1,219 @@
+// The simulated PC of --simulate as a session: the chip's state saved when an operation
+// changed it, one program at a time on a state, and unreadable or unsavable state said in
+// a box.
+#include "app/SimulationStart.h"
+#include "tests/app/DeviceOpsFixture.h"
+#include "tests/support/ScopedConfigHome.h"
+
+#include "base/Clock.h"
+#include "platform/AtomicFile.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Modal.h"
+#include "sim/ChipStateFile.h"
+
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+BYTE PatternByte(DWORD b) {
+    return static_cast<BYTE>((b * 37 + 11) ^ (b >> 8));
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() {
+        m_config.WriteProfile("[S8535]\r\nLPT PORT=1\r\nDELAY BIT=1\r\nDELAY BYTE=1\r\n");
+        platform::ui::InstallModalRunner([](QDialog&) { return 1; });
+    }
+    ~SessionTest() override { platform::ui::InstallModalRunner({}); }
+
+    std::string Path() const { return m_config.Dir() + "/state/chip.hex"; }
+
+    // The window on the session's PC runs Auto with bytes 0 to last of the pattern.
+    static void RunAuto(SimulatedPcSession& session, DWORD last) {
+        platform::ScopedMachine selected(session.Machine());
+        DialogAccess dialog;
+        dialog.Create();
+        dialog.m_FlashImage.fill(0);
+        for (DWORD b = 0; b <= last; ++b)
+            dialog.m_FlashImage[b] = PatternByte(b);
+        dialog.m_nLastAddress = last;
+        dialog.OnButtonAuto();
+        EXPECT_EQ(dialog.m_Progress.GetWindowText(), "Verfify Ok");
+    }
+
+    tarvik::test::ScopedConfigHome m_config;
+    platform::ScopedVirtualClock m_clock;
+    platform::ui::RecordingPresenter m_boxes;
+};
+
+// A program killed after Auto (kill -9: no destructor, no save at the end) has already
+// saved what Auto wrote, so the next start finds the programmed chip.
+TEST_F(SessionTest, AKillAfterAutoLosesNothingAutoWrote) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SimulatedPcSession session(Path());
+        RunAuto(session, 300);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(3); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    SimulatedPcSession next(Path());
+    EXPECT_FALSE(next.InUse()) << "the lock went with the killed program";
+    EXPECT_TRUE(next.Messages().empty()) << next.Messages();
+    const sim::ChipContents& chip = next.Adapter().Chip().Contents();
+    for (DWORD b = 0; b <= 301; ++b)
+        ASSERT_EQ(chip.flash[b], b <= 300 ? PatternByte(b) : 0x00) << "byte " << b;
+    EXPECT_EQ(chip.flash[302], 0xFF);
+}
+
+TEST_F(SessionTest, TheStateOnDiskFollowsEachOperationThatChangedTheChip) {
+    SimulatedPcSession session(Path());
+    ASSERT_FALSE(session.InUse());
+    EXPECT_FALSE(fs::exists(Path() + ".state")) << "nothing was changed yet";
+    RunAuto(session, 40);
+    sim::ChipContents onDisk;
+    ASSERT_TRUE(sim::LoadChipState(Path(), onDisk).Ok());
+    EXPECT_EQ(onDisk, session.Adapter().Chip().Contents());
+    EXPECT_EQ(onDisk.flash[40], PatternByte(40));
+    EXPECT_TRUE(m_boxes.Boxes().empty());
+}
+
+TEST_F(SessionTest, ASecondProgramOnTheSameStateIsRefusedAndTouchesNothing) {
+    std::optional<SimulatedPcSession> first(std::in_place, Path());
+    RunAuto(*first, 20);
+    const std::string hexBefore = ReadText(Path());
+    const std::string stateBefore = ReadText(Path() + ".state");
+
+    {
+        SimulatedPcSession second(Path());
+        EXPECT_TRUE(second.InUse());
+        EXPECT_NE(second.InUseMessage().find(Path()), std::string::npos) << second.InUseMessage();
+        EXPECT_NE(second.InUseMessage().find("process " + std::to_string(::getpid())),
+                  std::string::npos)
+            << second.InUseMessage();
+        EXPECT_FALSE(second.Save());
+        EXPECT_FALSE(StartSimulation(second)) << "the program ends (with status 1)";
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_EQ(m_boxes.Boxes()[0].text, second.InUseMessage());
+        EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONSTOP);
+    }
+    EXPECT_EQ(ReadText(Path()), hexBefore);
+    EXPECT_EQ(ReadText(Path() + ".state"), stateBefore);
+
+    // Once the first program has ended, the state is free again.
+    first.reset();
+    SimulatedPcSession later(Path());
+    EXPECT_FALSE(later.InUse());
+    EXPECT_EQ(later.Adapter().Chip().Contents().flash[20], PatternByte(20));
+}
+
+TEST_F(SessionTest, AStateThatCannotBeReadIsKeptAsideAndSaidInABox) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& path);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"corrupt", [](const std::string& p) { std::ofstream(p) << "this is not Intel HEX\n"; },
+         "not a record"},
+        {"truncated", [](const std::string& p) { std::ofstream(p) << ":1000000012FFFFFFFFFFFF"; },
+         "chip.hex:1"},
+        {"binary",
+         [](const std::string& p) {
+             std::ofstream(p) << std::string("\x7f"
+                                             "ELF\0\1",
+                                             6);
+         },
+         "not a record"},
+        {"huge", [](const std::string& p) { std::ofstream(p) << std::string(2u << 20, ':'); },
+         "file too large"},
+        {"a folder", [](const std::string& p) { fs::create_directories(p); }, "not a regular file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a corrupt state file",
+         [](const std::string& p) { std::ofstream(p + ".state") << "lock=LB9\n"; },
+         "unknown lock bit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvik::test::RemoveTree(m_config.Dir() + "/state");
+        fs::create_directories(m_config.Dir() + "/state");
+        c.plant(Path());
+        const bool sideFile = fs::exists(Path() + ".state");
+        const std::string bad = sideFile ? Path() + ".state" : Path();
+        const auto before = fs::symlink_status(bad).type();
+        m_boxes.Clear();
+        {
+            const auto start = std::chrono::steady_clock::now();
+            SimulatedPcSession session(Path());
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            ASSERT_TRUE(StartSimulation(session));
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            const std::string& text = m_boxes.Boxes()[0].text;
+            EXPECT_NE(text.find("starts erased"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_NE(text.find(bad + ".unusable"), std::string::npos) << text;
+            EXPECT_EQ(session.Adapter().Chip().Contents(), sim::ChipContents{});
+        }
+        EXPECT_EQ(fs::symlink_status(bad + ".unusable").type(), before) << "kept aside as it was";
+        sim::ChipContents saved;
+        EXPECT_TRUE(sim::LoadChipState(Path(), saved).Ok()) << "a fresh state took its place";
+    }
+}
+
+TEST_F(SessionTest, AFileKeptAsideEarlierIsNeverOverwritten) {
+    fs::create_directories(m_config.Dir() + "/state");
+    std::ofstream(Path() + ".unusable") << "kept last time";
+    std::ofstream(Path()) << "garbage";
+    { SimulatedPcSession session(Path()); }
+    EXPECT_EQ(ReadText(Path() + ".unusable"), "kept last time");
+    EXPECT_EQ(ReadText(Path() + ".unusable.2"), "garbage");
+}
+
+TEST_F(SessionTest, AFailedSaveIsSaidInABoxWithTheReason) {
+    SimulatedPcSession session(Path());
+    ASSERT_TRUE(StartSimulation(session));
+    // A folder where the state file goes: every save of it fails.
+    fs::create_directories(Path() + ".state/x");
+    RunAuto(session, 10);
+    ASSERT_FALSE(m_boxes.Boxes().empty());
+    for (const auto& box : m_boxes.Boxes()) {
+        EXPECT_NE(box.text.find("The simulated chip could not be saved: " + Path() + ".state"),
+                  std::string::npos)
+            << box.text;
+        EXPECT_EQ(box.type, MB_ICONEXCLAMATION);
+    }
+    m_boxes.Clear();
+    EXPECT_FALSE(session.End());
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(Path() + ".state/x"));
+    for (const auto& entry : fs::directory_iterator(m_config.Dir() + "/state"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// SIGINT, SIGTERM and SIGHUP end the window program as closing its windows does.
+#include "platform/ui/QuitOnSignals.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+TEST(QuitOnSignalsTest, EachSignalClosesEveryOpenDialogInnermostFirst) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        platform::ui::QuitOnSignals quit;
+        QDialog window;
+        QDialog box(&window);
+        int boxResult = -1;
+        QTimer::singleShot(0, &window, [&] {
+            QTimer::singleShot(20, [signal] { std::raise(signal); });
+            boxResult = box.exec(); // a box open over the window when the signal comes
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const int windowResult = window.exec();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(boxResult, QDialog::Rejected);
+        EXPECT_EQ(windowResult, QDialog::Rejected);
+        EXPECT_EQ(quit.Received(), signal);
+    }
+    // A dialog that opens after the signal (the window that was about to appear) closes too.
+    {
+        platform::ui::QuitOnSignals quit;
+        std::raise(SIGTERM);
+        QCoreApplication::processEvents();
+        QDialog late;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(late.exec(), QDialog::Rejected);
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    // The signals' own handling is back: a handler of ours no longer sees them.
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+} // namespace
