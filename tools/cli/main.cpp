@@ -75,8 +75,22 @@ int main(int argc, char** argv) {
     cli::Programmer::CatchInterrupt();
 
     std::optional<SimulatedPcSession> simulation;
+    bool saveFailed = false;
     if (options.simulate) {
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
+        // Another program on the same chip: the simulated port is as busy as a real one
+        // that another program has claimed.
+        if (simulation->InUse()) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, simulation->InUseMessage().c_str());
+            return cli::kPortOrAdapter;
+        }
+        // A chip that could not be saved after an operation has lost what the operation
+        // did, so the command did not do what it said, whatever the chip answered.
+        simulation->OnSaveFailure([&saveFailed](const std::string& reason) {
+            if (!saveFailed) // later saves fail for the same reason
+                std::fprintf(stderr, "%s: %s", kProgram, reason.c_str());
+            saveFailed = true;
+        });
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
             std::fprintf(stderr, "%s: %s", kProgram, simulation->Messages().c_str());
             return cli::kUsageOrFile;
@@ -93,7 +107,11 @@ int main(int argc, char** argv) {
         }
         platform::SelectMachine(&simulation->Machine());
     }
-    const int status = Run(options);
+    int status = Run(options);
     platform::SelectMachine(nullptr);
+    if (simulation && !simulation->End())
+        saveFailed = true;
+    if (saveFailed && status == cli::kDone)
+        status = cli::kUsageOrFile;
     return status;
 }

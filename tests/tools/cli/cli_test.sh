@@ -182,6 +182,12 @@ records)
     run "missing file" 2 "$cli" "$sim" write "$dir/none.hex"
     expect_text "missing" "$dir/err" "$dir/none.hex: No such file or directory"
     run "chip untouched" 0 "$cli" "$sim" blank
+    # A chip whose state cannot be saved has lost what the command did: said once, status 2.
+    rm -f "$state"
+    mkdir "$state"
+    run "write, state not saved" 2 "$cli" "$sim" write "$blink"
+    [ "$(grep -c 'could not be saved' "$dir/err")" = 1 ] ||
+        fail "unsaved state: not said once in: $(cat "$dir/err")"
     ;;
 sigint)
     # SIGINT during a write: it stops at the next instruction, releases the chip, saves the
@@ -190,6 +196,9 @@ sigint)
     "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
     pid=$!
     sleep 1
+    # Meanwhile the chip belongs to that program alone.
+    run "a second program on the chip" 3 "$cli" "$sim" info
+    expect_text "in use" "$dir/err" "tarvik-cli: The simulated chip $state is in use by another program (process $pid)."
     kill -INT "$pid"
     wait "$pid"
     status=$?
