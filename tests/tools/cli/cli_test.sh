@@ -258,6 +258,34 @@ status)
     run "probe, LPT3" 3 "$cli" "$sim" --port 3 probe
     expect_text "probe port" "$dir/out" "Port       FAIL  LPT3: "
     ;;
+trace)
+    # The adapter's lines of a write, decoded by sigrok's SPI decoder as someone looking at
+    # the waveform would (RESET as the chip select, idle stretches squeezed): Programming
+    # Enable first, echoed, then one Write Program Memory instruction per byte of a small
+    # known file, high and low bytes of each word told apart, the 0xFF byte left out.
+    printf ':040000000C94FF2A33\n:020101001122C9\n:00000001FF\n' > "$dir/known.hex"
+    run "write with --trace-lines" 0 "$cli" "$sim" --trace-lines "$dir/lines.vcd" write "$dir/known.hex"
+    decode() { # mosi or miso: the decoded bytes, four (one instruction) to a line
+        sigrok-cli -I vcd:compress=5000 -i "$dir/lines.vcd" \
+            -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=RESET:cpol=0:cpha=0 -A "spi=$1-data" |
+            sed -n 's/^spi-1: //p' | paste -d ' ' - - - -
+    }
+    decode mosi > "$dir/mosi" || fail "sigrok-cli could not decode the trace"
+    decode miso > "$dir/miso"
+    [ "$(head -n 1 "$dir/mosi")" = "AC 53 00 00" ] ||
+        fail "trace: the first instruction is not Programming Enable: $(head -n 1 "$dir/mosi")"
+    [ "$(head -n 1 "$dir/miso" | cut -d ' ' -f 3)" = 53 ] ||
+        fail "trace: Programming Enable not echoed: $(head -n 1 "$dir/miso")"
+    grep -E '^(40|48) ' "$dir/mosi" > "$dir/writes"
+    printf '40 00 00 0C\n48 00 00 94\n48 00 01 2A\n48 00 80 11\n40 00 81 22\n' > "$dir/expected"
+    cmp -s "$dir/writes" "$dir/expected" ||
+        fail "trace: the writes are not the file's: $(tr '\n' ';' < "$dir/writes")"
+    # The reset sequence: at least 20 ms from RESET's last fall to the first clock edge.
+    awk '/^#/ { t = substr($0, 2) } $0 == "0!" { fell = t }
+         $0 == "1\"" && !seen { seen = 1; gap = t - fell }
+         END { exit !(seen && gap >= 20000000) }' "$dir/lines.vcd" ||
+        fail "trace: Programming Enable less than 20 ms after RESET"
+    ;;
 *)
     echo "unknown group $group"
     exit 2
