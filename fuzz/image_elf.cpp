@@ -2,7 +2,7 @@
 // neither crash nor read outside the input, and every refusal says why. Inputs that do
 // not start with the ELF magic are given it, so that the fuzzer spends its time inside
 // the ELF structures.
-#include "tools/cli/formats/ElfImage.h"
+#include "formats/ElfImage.h"
 
 #include <cstdlib>
 #include <vector>

@@ -2,7 +2,7 @@
 // every input:
 // - a refusal names a line that exists in the input (or none) and says why;
 // - what is accepted, written out again and read back, is the same image, byte for byte.
-#include "tools/cli/formats/SRecord.h"
+#include "formats/SRecord.h"
 
 #include <algorithm>
 #include <cstdlib>

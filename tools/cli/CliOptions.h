@@ -2,7 +2,7 @@
 // them.
 #pragma once
 
-#include "tools/cli/formats/ImageFile.h"
+#include "formats/ImageFile.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 #include "isp/Instructions.h"
 #include "tools/cli/ChipIdentity.h"
 #include "tools/cli/ExitStatus.h"
-#include "tools/cli/formats/ImageFile.h"
+#include "formats/ImageFile.h"
 
 #include <cstdarg>
 #include <vector>

@@ -2,7 +2,7 @@
 // toolchain is needed to build or test the project): make-test-elf OUT FLASH.bin
 // [EEPROM.bin]. The flash bytes become a code segment at 0, with the last 16 bytes split off
 // as initialised data loaded from the flash; the EEPROM bytes the .eeprom section.
-#include "tests/tools/cli/ElfBuilder.h"
+#include "tests/formats/ElfBuilder.h"
 
 #include <fstream>
 #include <iostream>

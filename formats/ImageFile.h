@@ -3,7 +3,7 @@
 // or the user asks for.
 #pragma once
 
-#include "tools/cli/formats/MemoryImage.h"
+#include "formats/MemoryImage.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // A raw binary image: byte n of the file is byte n of the memory.
 #pragma once
 
-#include "tools/cli/formats/MemoryImage.h"
+#include "formats/MemoryImage.h"
 
 #include <cstdint>
 #include <span>

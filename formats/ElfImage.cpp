@@ -1,6 +1,6 @@
-#include "tools/cli/formats/ElfImage.h"
+#include "formats/ElfImage.h"
 
-#include "tools/cli/formats/TextRecords.h"
+#include "formats/TextRecords.h"
 
 #include <gelf.h>
 #include <libelf.h>

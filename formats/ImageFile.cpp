@@ -1,9 +1,10 @@
-#include "tools/cli/formats/ImageFile.h"
+#include "formats/ImageFile.h"
 
-#include "tools/cli/formats/ElfImage.h"
-#include "tools/cli/formats/IntelHex.h"
-#include "tools/cli/formats/RawBinary.h"
-#include "tools/cli/formats/SRecord.h"
+#include "formats/ElfImage.h"
+#include "formats/IntelHex.h"
+#include "formats/RawBinary.h"
+#include "formats/SRecord.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,20 +42,6 @@ std::string SystemText(int error) {
 
 FileResult Fail(const std::string& path, const std::string& message) {
     return {false, path + ": " + message};
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -197,33 +184,9 @@ FileResult WriteImageFile(const std::string& path, const MemoryImage& image, std
     case Format::Elf:
         return Fail(path, "ELF files are read, not written; choose ihex, srec or binary");
     }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string temporary = (slash == std::string::npos ? std::string() : folder) + ".tarvik-" +
-                            std::to_string(::getpid()) + "-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return Fail(path, SystemText(errno));
-    // mkstemp makes the file private; an image is an ordinary file the user shares.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+    if (const int error = platform::WriteFileAtomically(path, bytes, platform::NewFile::Shared);
+        error != 0)
         return Fail(path, SystemText(error));
-    }
-    ::close(fd);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Fail(path, SystemText(error));
-    }
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return {true, {}, format};
 }
 

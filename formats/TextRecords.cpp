@@ -1,4 +1,4 @@
-#include "tools/cli/formats/TextRecords.h"
+#include "formats/TextRecords.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "tools/cli/formats/SRecord.h"
+#include "formats/SRecord.h"
 
-#include "tools/cli/formats/TextRecords.h"
+#include "formats/TextRecords.h"
 
 #include <cstdio>
 

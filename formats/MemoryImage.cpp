@@ -1,4 +1,4 @@
-#include "tools/cli/formats/MemoryImage.h"
+#include "formats/MemoryImage.h"
 
 namespace formats {
 

@@ -3,7 +3,7 @@
 // every byte lands inside the memory and that no address is given twice.
 #pragma once
 
-#include "tools/cli/formats/MemoryImage.h"
+#include "formats/MemoryImage.h"
 
 #include <cstdint>
 #include <optional>

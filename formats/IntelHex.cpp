@@ -1,6 +1,6 @@
-#include "tools/cli/formats/IntelHex.h"
+#include "formats/IntelHex.h"
 
-#include "tools/cli/formats/TextRecords.h"
+#include "formats/TextRecords.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // .eeprom section at 0x810000.
 #pragma once
 
-#include "tools/cli/formats/MemoryImage.h"
+#include "formats/MemoryImage.h"
 
 #include <cstdint>
 #include <span>

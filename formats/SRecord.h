@@ -3,7 +3,7 @@
 // checksum tested. Written: an S0 header, S1 records of 16 bytes, an S5 count and S9.
 #pragma once
 
-#include "tools/cli/formats/MemoryImage.h"
+#include "formats/MemoryImage.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 // Written: 16 data bytes a record, upper-case digits, ending with the end-of-file record.
 #pragma once
 
-#include "tools/cli/formats/MemoryImage.h"
+#include "formats/MemoryImage.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "tools/cli/formats/RawBinary.h"
+#include "formats/RawBinary.h"
 
 namespace formats {
 

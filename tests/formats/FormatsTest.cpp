@@ -1,11 +1,11 @@
 // The image formats: hostile input of every kind refused with the line that is wrong, the
 // standard's addressing and record types honoured, and what is written read back the same.
-#include "tests/tools/cli/ElfBuilder.h"
-#include "tools/cli/formats/ElfImage.h"
-#include "tools/cli/formats/ImageFile.h"
-#include "tools/cli/formats/IntelHex.h"
-#include "tools/cli/formats/RawBinary.h"
-#include "tools/cli/formats/SRecord.h"
+#include "tests/formats/ElfBuilder.h"
+#include "formats/ElfImage.h"
+#include "formats/ImageFile.h"
+#include "formats/IntelHex.h"
+#include "formats/RawBinary.h"
+#include "formats/SRecord.h"
 
 #include <gtest/gtest.h>
 
