@@ -88,6 +88,17 @@ private:
         if (isp::FastTiming* fast = m_p.Fast()) {
             if (const auto failure = fast->TakeFailure()) {
                 m_c.progress.End(false);
+                // A busy byte reads 0xFF; anything else is what the write left there. A
+                // flash write only clears bits, so over an earlier one it leaves the AND.
+                if (!failure->bEeprom && failure->nRead != 0xFF)
+                    throw Failure{
+                        kChipDisagreed,
+                        Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
+                               failure->nAddress, failure->nRead, failure->nExpected,
+                               m_o.noErase ? ": a write only clears bits, so a byte written "
+                                             "before needs an erase (write without --no-erase)."
+                                           : "."),
+                    };
                 throw Failure{
                     kChipDisagreed,
                     Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "

@@ -168,6 +168,18 @@ polling)
     run "slow writes, byte delay 1" 1 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" write "$blink"
     expect_text "names the address" "$dir/err" "The flash byte at 0x0000 did not read back in time: it reads 0xFF, 0x10 was written (waited 4 ms"
     run "slow writes, byte delay 2" 0 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" --byte-delay 2 write "$blink"
+    # --no-erase over bytes written before: the chip keeps the AND of the two, and says so.
+    run "erase" 0 "$cli" "$sim" erase
+    printf ':020000000F0FE0\n:00000001FF\n' > "$dir/low.hex"
+    printf ':02000000F0F01E\n:00000001FF\n' > "$dir/high.hex"
+    run "write low nibbles" 0 "$cli" "$sim" write "$dir/low.hex"
+    run "write --no-erase over them" 1 "$cli" "$sim" write --no-erase "$dir/high.hex"
+    expect_text "no-erase" "$dir/err" "The flash byte at 0x0000 reads 0x00 after 0xF0 was written: a write only clears bits"
+    run "erase again" 0 "$cli" "$sim" erase
+    run "write --no-erase onto erased bytes" 0 "$cli" "$sim" write --no-erase "$blink"
+    # --no-verify: written and polled, not read back as a whole.
+    run "write --no-verify" 0 "$cli" "$sim" write --no-verify "$blink"
+    expect_text "no-verify" "$dir/err" "verified 0"
     # The window's timing writes without polling, and the verify still checks.
     run "spec timing" 0 "$cli" "$sim" --spec-timing write "$blink"
     ;;
