@@ -12,13 +12,26 @@ std::uint64_t RealClock::NowMicroseconds() {
         duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void RealClock::SleepMilliseconds(DWORD ms) {
-    // Programming a chip sleeps thousands of times in a row; the kernel's default timer
-    // slack of 50 us per sleep would add up to seconds. 1 us is plenty for these waits
-    // (the slack belongs to the calling thread).
+namespace {
+
+// Programming a chip sleeps thousands of times in a row; the kernel's default timer slack
+// of 50 us per sleep would add up to seconds. 1 us is plenty for these waits (the slack
+// belongs to the calling thread).
+void PreciseSleeps() {
     thread_local const bool precise = prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0) == 0;
     (void)precise;
+}
+
+} // namespace
+
+void RealClock::SleepMilliseconds(DWORD ms) {
+    PreciseSleeps();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void RealClock::SleepMicroseconds(std::uint64_t us) {
+    PreciseSleeps();
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
 void VirtualClock::SleepMilliseconds(DWORD ms) {

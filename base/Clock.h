@@ -18,6 +18,11 @@ public:
     // Monotonic time since an arbitrary origin.
     virtual std::uint64_t NowMicroseconds() = 0;
     virtual void SleepMilliseconds(DWORD ms) = 0;
+    // A sleep finer than a millisecond, for waits that are then checked by polling. A clock
+    // that only sleeps whole milliseconds sleeps at least as long as asked.
+    virtual void SleepMicroseconds(std::uint64_t us) {
+        SleepMilliseconds(static_cast<DWORD>((us + 999) / 1000));
+    }
     // One access of a simulated I/O port; the virtual clock moves on by one bus cycle.
     virtual void BusCycle() = 0;
 };
@@ -26,6 +31,7 @@ class RealClock final : public Clock {
 public:
     std::uint64_t NowMicroseconds() override;
     void SleepMilliseconds(DWORD ms) override;
+    void SleepMicroseconds(std::uint64_t us) override;
     void BusCycle() override {}
 };
 
@@ -36,6 +42,8 @@ public:
 
     std::uint64_t NowMicroseconds() override { return m_now.load(std::memory_order_relaxed); }
     void SleepMilliseconds(DWORD ms) override;
+    // Advances time at once; not recorded among the Sleeps, which are the millisecond ones.
+    void SleepMicroseconds(std::uint64_t us) override { m_now.fetch_add(us); }
     void BusCycle() override { m_now.fetch_add(m_busCycle, std::memory_order_relaxed); }
 
     void Advance(std::uint64_t microseconds) { m_now.fetch_add(microseconds); }
