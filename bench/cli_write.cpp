@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -141,6 +142,7 @@ int main() {
     std::printf("  wall time                      %8.3f s  (target under 1.5 s: %s)\n", blinkWall,
                 Verdict(blinkWall < 1.5));
 
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     return write.status == 0 && autoOk && blinkStatus == 0 ? 0 : 1;
 }

@@ -11,10 +11,9 @@
 # and those three files.
 set(TARVIK_PROGRAMS tarvik tarvik-cli tarvik-transfer)
 
-# The package's maintainer. The project owns no mail domain yet; tarvik.invalid is reserved
-# (RFC 2606) and reaches nobody, so no stranger gets the package's mail. A distributor sets
-# a real address here.
-set(TARVIK_PACKAGE_MAINTAINER "Tarvik developers <tarvik@tarvik.invalid>"
+# The package's maintainer: the project's own address, the one its commits are made with.
+# A distributor sets its own here.
+set(TARVIK_PACKAGE_MAINTAINER "Tarvik maintainers <maintainers@users.noreply.c-seed-8447472e.example>"
     CACHE STRING "Maintainer field of the Debian package")
 # The AppStream component id: the project's mail domain reversed.
 set(TARVIK_METAINFO ${PROJECT_SOURCE_DIR}/dist/invalid.tarvik.tarvik.metainfo.xml)
