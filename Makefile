@@ -14,7 +14,7 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the tests and the benchmarks need; the second line is for the
 # package, the manual pages, the metadata and the line traces and their checks.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev xdg-utils \
+            libbenchmark-dev xdg-utils libelf-dev \
             dpkg-dev file lintian man-db groff-base appstream desktop-file-utils sigrok-cli
 
 # What the fuzz build needs besides: clang and its libFuzzer runtime.

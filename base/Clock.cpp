@@ -63,6 +63,11 @@ void VirtualClock::SleepMilliseconds(DWORD ms, const std::function<void()>& keep
     }
 }
 
+void RealClock::SleepMicroseconds(std::uint64_t us) {
+    UsePreciseTimerSlack();
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
 void VirtualClock::SleepMilliseconds(DWORD ms) {
     {
         std::lock_guard lock(m_mutex);

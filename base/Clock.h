@@ -25,6 +25,11 @@ public:
     // several.
     virtual void SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) = 0;
     static constexpr DWORD kKeepAliveSliceMs = 10;
+    // A sleep finer than a millisecond, for waits that are then checked by polling. A clock
+    // that only sleeps whole milliseconds sleeps at least as long as asked.
+    virtual void SleepMicroseconds(std::uint64_t us) {
+        SleepMilliseconds(static_cast<DWORD>((us + 999) / 1000));
+    }
     // One access of a simulated I/O port; the virtual clock moves on by one bus cycle.
     virtual void BusCycle() = 0;
 };
@@ -34,6 +39,7 @@ public:
     std::uint64_t NowMicroseconds() override;
     void SleepMilliseconds(DWORD ms) override;
     void SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) override;
+    void SleepMicroseconds(std::uint64_t us) override;
     void BusCycle() override {}
 };
 
@@ -46,6 +52,8 @@ public:
     void SleepMilliseconds(DWORD ms) override;
     // Time moves on slice by slice, so keepAlive sees the virtual time inside the wait.
     void SleepMilliseconds(DWORD ms, const std::function<void()>& keepAlive) override;
+    // Advances time at once; not recorded among the Sleeps, which are the millisecond ones.
+    void SleepMicroseconds(std::uint64_t us) override { m_now.fetch_add(us); }
     void BusCycle() override { m_now.fetch_add(m_busCycle, std::memory_order_relaxed); }
 
     void Advance(std::uint64_t microseconds) { m_now.fetch_add(microseconds); }

@@ -9,12 +9,11 @@
 # completion dist/bash-completion/<program> and a <binary> line in the AppStream metadata;
 # the checks below take every program of this list, so a new program is one more name here
 # and those three files.
-set(TARVIK_PROGRAMS tarvik tarvik-transfer)
+set(TARVIK_PROGRAMS tarvik tarvik-cli tarvik-transfer)
 
-# The package's maintainer. The project owns no mail domain yet; tarvik.invalid is reserved
-# (RFC 2606) and reaches nobody, so no stranger gets the package's mail. A distributor sets
-# a real address here.
-set(TARVIK_PACKAGE_MAINTAINER "Tarvik developers <tarvik@tarvik.invalid>"
+# The package's maintainer: the project's own address, the one its commits are made with.
+# A distributor sets its own here.
+set(TARVIK_PACKAGE_MAINTAINER "Tarvik maintainers <maintainers@users.noreply.c-seed-8447472e.example>"
     CACHE STRING "Maintainer field of the Debian package")
 # The AppStream component id: the project's mail domain reversed.
 set(TARVIK_METAINFO ${PROJECT_SOURCE_DIR}/dist/invalid.tarvik.tarvik.metainfo.xml)
@@ -86,8 +85,13 @@ through a passive adapter on a PC parallel port, which it drives through
 the kernel's ppdev driver. One window opens Intel HEX files and erases,
 blank-checks, programs and verifies the flash, or writes the lock bits.
 
+tarvik-cli does the same and more from a terminal or a Makefile: it reads
+and writes the flash and the EEPROM in Intel HEX, S-record, raw binary and
+avr-gcc's ELF files, checks the chip's signature before it writes, and
+polls every written byte to be as fast as the chip allows.
+
 The package also contains tarvik-transfer, which sends a file from one PC
-to another over a nibble (LapLink) cable. Both programs can run on a
+to another over a nibble (LapLink) cable. All three programs can run on a
 simulated PC, and write its lines as a Value Change Dump for a waveform
 viewer.")
 # Only what the programs install: no test or benchmark binaries.

@@ -1,9 +1,9 @@
 // The private profile and the settings the program takes from it, on any file content.
 // Properties checked on every input:
 // - no read of any key the program reads throws, and a key reads the same every time;
-// - SetLpt asks for a port exactly when "LPT PORT" reads 0, opens LPT1 and checks its radio
-//   button for a stored 1, refuses the absent LPT2 and LPT3 with the port exception only,
-//   and touches neither port nor radio buttons for any other value;
+// - SetLpt asks for a port exactly when "LPT PORT" names none of 1 to 3, opens LPT1 and
+//   checks its radio button for a stored 1, refuses the absent LPT2 and LPT3 with the port
+//   exception only, and touches neither port nor radio buttons for any other value;
 // - LoadDelays leaves both delay factors between 1 and 100, following the rule (0 becomes 1
 //   and is stored, 1 to 100 as stored, more is limited to 100), and shows them in their
 //   fields;
@@ -84,7 +84,7 @@ void CheckSetLpt(UINT port) {
         fuzzing::Fail("SetLpt threw something other than the port exception");
     }
     const int n = static_cast<int>(port);
-    if ((g_notices != noticesBefore) != (n == 0))
+    if ((g_notices != noticesBefore) != (n < 1 || n > 3))
         fuzzing::Fail("the first-run notice does not follow a missing port");
     const auto radios = RadioStates();
     if (n == 1) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@ namespace {
 // Names taken by someone else are skipped; this many in a row means something is wrong.
 constexpr int kNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0600;
+constexpr mode_t kSharedFileMode = 0666;
 
 std::mutex g_nameMutex;
 TemporaryNameSource g_nameSource;
@@ -77,20 +79,24 @@ bool AtomicFile::Fail(int error) {
     return false;
 }
 
-bool AtomicFile::Create(const std::string& target) {
+bool AtomicFile::Create(const std::string& target, NewFile newFile) {
     Discard();
     m_error = 0;
     m_target = target;
-    mode_t mode = kNewFileMode;
+    // Shared: created 0666 and narrowed by the umask, as the system makes any new file.
+    std::optional<mode_t> mode;
+    if (newFile == NewFile::Private)
+        mode = kNewFileMode;
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
+    const mode_t createMode = mode ? kNewFileMode : kSharedFileMode;
 
     const std::string stem = FolderOf(target) + "/." + NameOf(target) + ".";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string candidate = stem + NextSuffix() + ".tmp";
         const int fd = ::open(candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue; // taken, perhaps planted: never opened, try another name
@@ -101,7 +107,7 @@ bool AtomicFile::Create(const std::string& target) {
         m_temporary = candidate;
         m_slot = RegisterTemporaryFile(candidate);
         // The umask may have narrowed the mode at creation; the old file's mode counts.
-        if (::fchmod(m_fd, mode) != 0)
+        if (mode && ::fchmod(m_fd, *mode) != 0)
             return Fail(errno);
         return true;
     }
@@ -160,9 +166,9 @@ void AtomicFile::Discard() {
     m_slot = -1;
 }
 
-int WriteFileAtomically(const std::string& target, std::string_view content) {
+int WriteFileAtomically(const std::string& target, std::string_view content, NewFile newFile) {
     AtomicFile file;
-    if (!file.Create(target) || !file.Write(content.data(), content.size()) || !file.Commit())
+    if (!file.Create(target, newFile) || !file.Write(content.data(), content.size()) || !file.Commit())
         return file.Error() != 0 ? file.Error() : EIO;
     return 0;
 }

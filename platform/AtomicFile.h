@@ -8,6 +8,10 @@
 // planted at its name (a link to some other file, in a folder others can write to) is ever
 // opened, and with mode 0600, or the mode of the file it replaces. While it exists it is
 // registered with TemporaryFiles, so an interrupted program can remove it.
+//
+// A file the program keeps for itself (the profile, the simulated chip) starts private; a
+// file the user asked for (an image read from the chip) starts as any new file of theirs
+// does, 0666 less the umask.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +20,9 @@
 #include <string_view>
 
 namespace platform {
+
+// The mode of a file that does not exist yet; a replaced file keeps its own.
+enum class NewFile { Private, Shared };
 
 class AtomicFile {
 public:
@@ -26,7 +33,7 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file beside target; false with Error() set when it cannot.
-    bool Create(const std::string& target);
+    bool Create(const std::string& target, NewFile newFile = NewFile::Private);
     bool Write(const void* data, std::size_t size);
     // Syncs, closes and renames the file over the target, then syncs the folder; false with
     // Error() set (and the temporary file gone) when a step fails.
@@ -51,7 +58,8 @@ private:
 };
 
 // Replaces target with content through an AtomicFile; 0, or the errno value of the failure.
-int WriteFileAtomically(const std::string& target, std::string_view content);
+int WriteFileAtomically(const std::string& target, std::string_view content,
+                        NewFile newFile = NewFile::Private);
 
 // The same, for callers that report the reason: an empty string on success, otherwise
 // the system's text for the failure.

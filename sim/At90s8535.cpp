@@ -184,7 +184,7 @@ std::uint8_t At90s8535::ReadAnswer() const {
     case kReadSignature:
         if (hidden)
             return low;
-        return (low & 0x03) < kSignature.size() ? kSignature[low & 0x03] : 0xFF;
+        return (low & 0x03) < m_signature.size() ? m_signature[low & 0x03] : 0xFF;
     case kReadLockAndFuses: {
         // Bit 7 LB1, bit 6 LB2, bit 5 SPIEN, bit 0 FSTRT; 0 = programmed. SPIEN is
         // programmed, or the chip would not talk; the unused bits read 1.

@@ -78,6 +78,10 @@ public:
     // 32 - k bits into a frame. With k >= 32 the chip never comes into step: besides, it
     // misses the first SCK edge after every frame it rejects, which cancels the pulse.
     void SetOutOfSyncEnables(unsigned k) { m_outOfSyncEnables = k; }
+    // Another part of the family in the socket: the same pins and instructions, its own
+    // three signature bytes.
+    void SetSignature(const std::array<std::uint8_t, 3>& signature) { m_signature = signature; }
+    const std::array<std::uint8_t, 3>& Signature() const { return m_signature; }
 
 private:
     void ResetFell(bool sckWasHigh);
@@ -97,6 +101,7 @@ private:
     std::function<void()> m_changeHandler;
     std::uint64_t m_changesReported = 0;
     unsigned m_outOfSyncEnables = 0;
+    std::array<std::uint8_t, 3> m_signature = kSignature;
 
     // Pins as last seen.
     bool m_powered = false;

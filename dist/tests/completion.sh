@@ -10,10 +10,11 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
 
-# A folder to complete file names in, and a stand-in for /dev with the kernel's ports 0 and 2.
+# A folder to complete file names in, and a stand-in for /dev with the kernel's ports 0, 2
+# and 3 (LPT4, which tarvik-transfer takes and tarvik-cli does not).
 mkdir -p "$dir/work/images" "$dir/dev"
 touch "$dir/work/blink.rom" "$dir/work/lines.vcd" "$dir/dev/parport0" "$dir/dev/parport2" \
-    "$dir/dev/parportx" "$dir/dev/tty0"
+    "$dir/dev/parport3" "$dir/dev/parportx" "$dir/dev/tty0"
 cd "$dir/work" || exit 1
 
 # Every program of the package has its completion, registered under the program's name.
@@ -65,14 +66,36 @@ expect "" tarvik-transfer send blink.rom ""
 expect "--port --port=" tarvik-transfer send --po
 expect "--trace-lines --trace-lines=" tarvik-transfer --simulate --trace
 # The ports the kernel lists, as LPT numbers; the simulated PC's two.
-expect "1 3" tarvik-transfer --port ""
-expect "1 3" tarvik-transfer --port = ""
+expect "1 3 4" tarvik-transfer --port ""
+expect "1 3 4" tarvik-transfer --port = ""
 expect "3" tarvik-transfer send --port = 3
 expect "1 2" tarvik-transfer --simulate --port ""
 expect "" tarvik-transfer --wait ""
 expect "lines.vcd" tarvik-transfer --simulate --trace-lines li
 # After "--" everything is a word, even one that starts with a dash.
 expect "blink.rom images lines.vcd" tarvik-transfer -- send ""
+
+# tarvik-cli: the commands and their words, file names where a file goes, option values.
+expect "blank eeprom erase fuse info lock probe read verify write" tarvik-cli ""
+expect "eeprom erase" tarvik-cli e
+expect "blink.rom images lines.vcd" tarvik-cli write ""
+expect "blink.rom" tarvik-cli --simulate --byte-delay 2 write b
+expect "read verify write" tarvik-cli eeprom ""
+expect "blink.rom images lines.vcd" tarvik-cli eeprom read ""
+expect "2 3" tarvik-cli lock ""
+expect "fstrt" tarvik-cli fuse ""
+expect "off on" tarvik-cli fuse fstrt ""
+expect "" tarvik-cli info ""
+expect "" tarvik-cli write blink.rom ""
+expect "binary ihex srec" tarvik-cli read --format ""
+expect "srec" tarvik-cli --format = s
+expect "1 3" tarvik-cli --port ""
+expect "1" tarvik-cli --simulate --port ""
+expect "$dir/dev/parport0 $dir/dev/parport2" tarvik-cli --port "$dir/dev/p"
+expect "$dir/dev/parport2" tarvik-cli --port = "$dir/dev/parport2"
+expect "--no-erase --no-verify" tarvik-cli write --no
+expect "lines.vcd" tarvik-cli --simulate --trace-lines l
+expect "blink.rom images lines.vcd" tarvik-cli -- read ""
 
 [[ $failures -eq 0 ]] && echo "all completions as expected"
 exit "$failures"

@@ -65,8 +65,9 @@ void ExpectLaidOutApart(const DialogTemplate& t) {
         EXPECT_TRUE(dialog.contains(Rect(a))) << a.text << " leaves the dialog";
         for (std::size_t j = i + 1; j < t.items.size(); ++j) {
             const DialogItemTemplate& b = t.items[j];
-            if (!IsGroupBox(a) && !IsGroupBox(b))
+            if (!IsGroupBox(a) && !IsGroupBox(b)) {
                 EXPECT_FALSE(Rect(a).intersects(Rect(b))) << a.text << " overlaps " << b.text;
+            }
         }
     }
 }
@@ -222,8 +223,9 @@ TEST_F(BuiltWindowTest, EveryControlSitsWhereItsTemplateSays) {
         // Tab stops take focus with Tab; group boxes and texts never.
         const bool tabStop = (item.style & WS_TABSTOP) != 0;
         EXPECT_EQ((w->focusPolicy() & Qt::TabFocus) != 0, tabStop);
-        if (auto* push = qobject_cast<QPushButton*>(w))
+        if (auto* push = qobject_cast<QPushButton*>(w)) {
             EXPECT_FALSE(push->isDefault() || push->autoDefault()) << "no default button";
+        }
     }
 }
 

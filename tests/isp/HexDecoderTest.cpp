@@ -39,8 +39,9 @@ TEST(HexDecoderTest, EachTextGivesItsImageOrItsError) {
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.Ok(), c.error == isp::HexError::None);
         EXPECT_EQ(result.message, c.message);
-        if (result.Ok())
+        if (result.Ok()) {
             EXPECT_EQ(result.nLastAddress, c.lastAddress);
+        }
     }
 }
 

@@ -115,6 +115,28 @@ TEST_F(AtomicFileTest, ANewFileIsPrivateAndAReplacedOneKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+TEST_F(AtomicFileTest, ASharedNewFileTakesTheUmaskAndAReplacedOneStillKeepsItsMode) {
+    const mode_t mask = ::umask(027);
+    const fs::path fresh = Dir() / "image.hex";
+    const fs::path kept = Dir() / "kept.hex";
+    std::ofstream(kept) << "old";
+    const bool madePrivate = ::chmod(kept.c_str(), 0600) == 0;
+    const int freshError =
+        platform::WriteFileAtomically(fresh.string(), "x", platform::NewFile::Shared);
+    const int keptError =
+        platform::WriteFileAtomically(kept.string(), "y", platform::NewFile::Shared);
+    ::umask(mask);
+    ASSERT_TRUE(madePrivate);
+    ASSERT_EQ(freshError, 0);
+    ASSERT_EQ(keptError, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Read(kept), "y");
+}
+
 TEST_F(AtomicFileTest, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
     // A folder at the target: the rename fails after the whole file was written.
     const fs::path target = Dir() / "state";

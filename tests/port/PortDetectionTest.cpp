@@ -38,8 +38,9 @@ TEST_P(ClassificationTest, ClassifiesThePortKind) {
     EXPECT_EQ(PortProbe::GetPort(c.base, settings), TRUE);
     EXPECT_EQ(settings.m_nBaseAddress, c.base);
     EXPECT_EQ(settings.m_Type, c.expected);
-    if (c.expected != Settings::ParallelTypeECP)
+    if (c.expected != Settings::ParallelTypeECP) {
         EXPECT_EQ(settings.m_ECPMode, Settings::ECPModeUndefined);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -168,6 +168,15 @@ TEST_F(InstructionTest, SignatureBytesAndLockAndFuseBits) {
     EXPECT_EQ(m_host.ReadLockAndFuses(), 0xDF);
 }
 
+TEST_F(InstructionTest, AnotherPartAnswersWithItsOwnSignature) {
+    Chip().SetSignature({0x1E, 0x93, 0x01});
+    EnterProgramming();
+    EXPECT_EQ(m_host.ReadSignature(0), 0x1E);
+    EXPECT_EQ(m_host.ReadSignature(1), 0x93);
+    EXPECT_EQ(m_host.ReadSignature(2), 0x01);
+    EXPECT_EQ(m_host.ReadSignature(3), 0xFF);
+}
+
 TEST_F(InstructionTest, ChipEraseFillsBothMemoriesWithFFAndClearsTheLockBits) {
     sim::ChipContents contents;
     contents.flash.fill(0x00);

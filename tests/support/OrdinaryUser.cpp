@@ -1,5 +1,6 @@
 #include "tests/support/OrdinaryUser.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <sys/prctl.h>
@@ -11,12 +12,20 @@ namespace {
 
 constexpr uid_t kOrdinaryId = 65534;
 
-void HandOver(const std::string& folder, uid_t id) {
+// Gives the folder and everything in it to id; false when any of it stays someone else's.
+bool HandOver(const std::string& folder, uid_t id) {
     std::error_code error;
-    ::lchown(folder.c_str(), id, id);
+    bool all = ::lchown(folder.c_str(), id, id) == 0;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        ::lchown(it->path().c_str(), id, id);
+        all = ::lchown(it->path().c_str(), id, id) == 0 && all;
+    return all && !error;
+}
+
+// Going back to root must not fail: the rest of the test program would run as nobody.
+void BecomeRootAgain() {
+    if (::seteuid(0) != 0 || ::setegid(0) != 0)
+        std::abort();
 }
 
 } // namespace
@@ -26,11 +35,10 @@ OrdinaryUser::OrdinaryUser(const std::string& folder) {
         m_active = true;
         return;
     }
-    HandOver(folder, kOrdinaryId);
-    if (::setegid(kOrdinaryId) != 0)
+    if (!HandOver(folder, kOrdinaryId) || ::setegid(kOrdinaryId) != 0)
         return;
     if (::seteuid(kOrdinaryId) != 0) {
-        ::setegid(0);
+        BecomeRootAgain();
         return;
     }
     // A change of user makes /proc/self root's; the program reads its own name there.
@@ -42,8 +50,7 @@ OrdinaryUser::OrdinaryUser(const std::string& folder) {
 OrdinaryUser::~OrdinaryUser() {
     if (!m_switched)
         return;
-    ::seteuid(0);
-    ::setegid(0);
+    BecomeRootAgain();
     ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
 }
 

@@ -42,8 +42,9 @@ TEST(CommandWrapperTest, ReportsEachKindOfExceptionAsTheTableSays) {
         }));
         EXPECT_FALSE(after) << "the rest of the command does not run";
         EXPECT_EQ(boxes.Texts(), c.texts);
-        if (!c.texts.empty())
+        if (!c.texts.empty()) {
             EXPECT_EQ(boxes.Boxes()[0].type, c.type);
+        }
     }
     EXPECT_TRUE(platform::ui::RunCommand(nullptr, [] {}));
 }

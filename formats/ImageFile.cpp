@@ -1,0 +1,193 @@
+#include "formats/ImageFile.h"
+
+#include "formats/ElfImage.h"
+#include "formats/IntelHex.h"
+#include "formats/RawBinary.h"
+#include "formats/SRecord.h"
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace formats {
+
+namespace {
+
+// No image of an 8 KB chip comes near this; a larger file is not one of ours.
+constexpr std::uint64_t kLargestFile = 16u << 20;
+
+bool IsText(std::span<const std::uint8_t> content) {
+    return std::all_of(content.begin(), content.end(), [](std::uint8_t c) {
+        return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t';
+    });
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string SystemText(int error) {
+    return std::strerror(error);
+}
+
+FileResult Fail(const std::string& path, const std::string& message) {
+    return {false, path + ": " + message};
+}
+
+} // namespace
+
+std::string FormatName(Format format) {
+    switch (format) {
+    case Format::IntelHex:
+        return "Intel HEX";
+    case Format::SRecord:
+        return "S-record";
+    case Format::Binary:
+        return "binary";
+    case Format::Elf:
+        return "ELF";
+    }
+    return "?";
+}
+
+std::optional<Format> ParseFormatName(const std::string& name) {
+    const std::string n = Lower(name);
+    if (n == "ihex" || n == "hex" || n == "intel")
+        return Format::IntelHex;
+    if (n == "srec" || n == "s-record" || n == "srecord" || n == "motorola")
+        return Format::SRecord;
+    if (n == "bin" || n == "binary" || n == "raw")
+        return Format::Binary;
+    if (n == "elf")
+        return Format::Elf;
+    return std::nullopt;
+}
+
+Format DetectFormat(std::span<const std::uint8_t> content) {
+    if (LooksLikeElf(content))
+        return Format::Elf;
+    if (!IsText(content))
+        return Format::Binary;
+    std::size_t first = 0;
+    while (first < content.size() && (content[first] == ' ' || content[first] == '\t' ||
+                                      content[first] == '\r' || content[first] == '\n'))
+        ++first;
+    if (first < content.size() && content[first] == ':')
+        return Format::IntelHex;
+    if (first + 1 < content.size() && content[first] == 'S' && content[first + 1] >= '0' &&
+        content[first + 1] <= '9')
+        return Format::SRecord;
+    return Format::Binary;
+}
+
+Format FormatForName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return Format::IntelHex;
+    const std::string extension = Lower(path.substr(dot + 1));
+    if (extension == "bin" || extension == "raw")
+        return Format::Binary;
+    if (extension == "srec" || extension == "s19" || extension == "s28" || extension == "s37" ||
+        extension == "mot" || extension == "s")
+        return Format::SRecord;
+    return Format::IntelHex;
+}
+
+DecodeResult Decode(Format format, std::span<const std::uint8_t> content, MemoryImage& image) {
+    const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+    switch (format) {
+    case Format::IntelHex:
+        return DecodeIntelHex(text, image);
+    case Format::SRecord:
+        return DecodeSRecord(text, image);
+    case Format::Binary:
+        return DecodeRawBinary(content, image);
+    case Format::Elf:
+        return DecodeElf(content, image);
+    }
+    return DecodeResult::Fail(0, "unknown format");
+}
+
+FileResult ReadImageFile(const std::string& path, std::optional<Format> forced,
+                         MemoryImage& image) {
+    // Non-blocking, so that a FIFO or a device given by mistake cannot hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(path, SystemText(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Fail(path, "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kLargestFile) {
+        ::close(fd);
+        return Fail(path, "the file is larger than 16 MB, too large for an image of this chip");
+    }
+    std::vector<std::uint8_t> content(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return Fail(path, SystemText(error));
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    content.resize(done);
+
+    const Format format = forced.value_or(DetectFormat(content));
+    const DecodeResult decoded = Decode(format, content, image);
+    if (decoded.ok) {
+        if (image.SetCount() == 0)
+            return {false,
+                    path + ": the " + FormatName(format) + " file holds no data for " +
+                        MemoryDescription(image.Kind()),
+                    format};
+        return {true, {}, format};
+    }
+    std::string where = path;
+    if (decoded.line != 0)
+        where += ":" + std::to_string(decoded.line);
+    return {false, where + ": " + decoded.message, format};
+}
+
+FileResult WriteImageFile(const std::string& path, const MemoryImage& image, std::size_t end,
+                          Format format) {
+    std::string bytes;
+    switch (format) {
+    case Format::IntelHex:
+        bytes = EncodeIntelHex(image, end);
+        break;
+    case Format::SRecord:
+        bytes = EncodeSRecord(image, end);
+        break;
+    case Format::Binary:
+        bytes = EncodeRawBinary(image, end);
+        break;
+    case Format::Elf:
+        return Fail(path, "ELF files are read, not written; choose ihex, srec or binary");
+    }
+    if (const int error = platform::WriteFileAtomically(path, bytes, platform::NewFile::Shared);
+        error != 0)
+        return Fail(path, SystemText(error));
+    return {true, {}, format};
+}
+
+} // namespace formats

@@ -1,0 +1,30 @@
+// tarvik-cli's Intel HEX reader on any bytes, for both memories. Properties checked on
+// every input:
+// - a refusal names a line that exists in the input (or none) and says why;
+// - what is accepted, written out again and read back, is the same image, byte for byte.
+#include "formats/IntelHex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto lines = static_cast<unsigned>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (formats::Memory memory : {formats::Memory::Flash, formats::Memory::Eeprom}) {
+        formats::MemoryImage image(memory);
+        const formats::DecodeResult r = formats::DecodeIntelHex(text, image);
+        if (!r.ok) {
+            if (r.line > lines || r.message.empty())
+                std::abort();
+            continue;
+        }
+        formats::MemoryImage back(memory);
+        if (!formats::DecodeIntelHex(formats::EncodeIntelHex(image, image.End()), back).ok)
+            std::abort();
+        for (std::size_t a = 0; a < image.Size(); ++a)
+            if (back.IsSet(a) != image.IsSet(a) || back.At(a) != image.At(a))
+                std::abort();
+    }
+    return 0;
+}

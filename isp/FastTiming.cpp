@@ -1,0 +1,143 @@
+#include "isp/FastTiming.h"
+
+#include "base/Clock.h"
+#include "isp/Instructions.h"
+#include "isp/SerialLink.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace isp {
+
+namespace {
+
+// The sleep before the first read-back is learned as the run goes: a little shorter after
+// a byte that was done at its first read-back (the write may take less time than that),
+// longer after one that was not. The steps are small against a write of milliseconds, and
+// the upward one is larger, so that most first read-backs find the byte done.
+constexpr std::uint64_t kShorterMicroseconds = 10;
+constexpr std::uint64_t kLongerMicroseconds = 40;
+// Between read-backs while a byte is not done yet: short, for the byte is due any moment.
+constexpr std::uint64_t kRetryMicroseconds = 20;
+// While nothing has been learned (the first write of a run), read-backs this far apart
+// find out how long a write takes without spinning.
+constexpr std::uint64_t kSearchMicroseconds = 100;
+
+std::uint64_t Now() {
+    return platform::CurrentClock().NowMicroseconds();
+}
+
+// While an EEPROM byte is erased and written, parts of this family read back one of these
+// values; when it is also the value written, the read-back cannot tell the write is done.
+bool EepromValueHidesPolling(BYTE nValue) {
+    return nValue == 0x00 || nValue == 0x7F || nValue == 0x80 || nValue == 0xFF;
+}
+
+} // namespace
+
+void FastTiming::BeginRun() {
+    m_nResetStep = 0;
+}
+
+// A spin on the monotonic clock: the half period is a few microseconds, far below what a
+// sleep can do. It reads the steady clock itself, not the platform's clock, so that it is
+// the same real wait whichever clock a test has installed.
+void FastTiming::ClockDelay() {
+    if (m_nHalfPeriodUs == 0)
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(m_nHalfPeriodUs);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
+// The link calls this after each of the four steps: SCK low, RESET low, RESET high, RESET
+// low. Only after the last does the chip need its 20 ms before Programming Enable.
+void FastTiming::ResetStepWait(SerialLink& link) {
+    const bool last = m_nResetStep % 4 == 3;
+    ++m_nResetStep;
+    link.Wait(last ? m_nDelayByte * kResetToEnableMs : kResetPulseMs);
+}
+
+// The erase cannot be polled (an erased byte reads 0xFF as a busy one does).
+void FastTiming::ChipEraseWait(SerialLink& link) {
+    link.Wait(m_nDelayByte * kChipEraseMs);
+}
+
+void FastTiming::WaitFullByte() {
+    ++m_statistics.nWaited;
+    ::Sleep(m_nDelayByte * kByteWriteMs);
+}
+
+template <typename Read>
+void FastTiming::Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom) {
+    ++m_statistics.nPolled;
+    const std::uint64_t start = Now();
+    const std::uint64_t bound = ByteWaitBoundMicroseconds();
+    const bool learned = m_nFirstReadSleepUs != 0;
+    if (learned)
+        platform::CurrentClock().SleepMicroseconds(std::min(m_nFirstReadSleepUs, bound));
+    unsigned reads = 0;
+    std::uint64_t lastMiss = 0;
+    for (;;) {
+        const std::uint64_t readStart = Now() - start;
+        const BYTE got = read();
+        ++reads;
+        ++m_statistics.nPollReads;
+        if (got == nValue) {
+            m_statistics.nWaitMicroseconds += Now() - start;
+            if (reads == 1)
+                m_nFirstReadSleepUs = m_nFirstReadSleepUs > kShorterMicroseconds
+                                          ? m_nFirstReadSleepUs - kShorterMicroseconds
+                                          : 0;
+            else
+                // The byte was done after the last read-back that missed it began.
+                m_nFirstReadSleepUs = std::max(m_nFirstReadSleepUs + kLongerMicroseconds, lastMiss);
+            return;
+        }
+        // The bound is met by a read-back that began after it: one that began before may
+        // have sampled the cell a moment before the write ended.
+        if (readStart > bound) {
+            if (!m_failure)
+                m_failure = PollFailure{nAddress, nValue, got, bEeprom};
+            m_nFirstReadSleepUs = 0;
+            return;
+        }
+        lastMiss = readStart;
+        const std::uint64_t now = Now() - start;
+        const std::uint64_t pause = learned ? kRetryMicroseconds : kSearchMicroseconds;
+        platform::CurrentClock().SleepMicroseconds(now < bound ? std::min(pause, bound + 1 - now)
+                                                               : pause);
+    }
+}
+
+void FastTiming::FlashWriteWait(SerialLink& link, DWORD nByte, BYTE nValue) {
+    if (nValue == 0xFF) {
+        WaitFullByte();
+        return;
+    }
+    Poll([&] { return ReadFlashByte(link, nByte); }, nByte, nValue, false);
+}
+
+void FastTiming::EepromWriteWait(SerialLink& link, DWORD nAddress, BYTE nValue) {
+    if (EepromValueHidesPolling(nValue)) {
+        WaitFullByte();
+        return;
+    }
+    Poll([&] { return ReadEepromByte(link, nAddress); }, nAddress, nValue, true);
+}
+
+void FastTiming::LockBitsWait(SerialLink& link) {
+    link.Wait(m_nDelayByte * kFuseWriteMs);
+}
+
+void FastTiming::FuseWriteWait(SerialLink& link) {
+    link.Wait(m_nDelayByte * kFuseWriteMs);
+}
+
+std::optional<FastTiming::PollFailure> FastTiming::TakeFailure() {
+    std::optional<PollFailure> failure = m_failure;
+    m_failure.reset();
+    return failure;
+}
+
+} // namespace isp

@@ -1,0 +1,21 @@
+// The simulated chip of --simulate can be made into another part or a faulty
+// one, for tests and demonstrations, through the environment variable TARVIK_SIM_CHIP: a
+// comma-separated list of
+//
+//   signature=1E9301       another part's three signature bytes
+//   flash-write-us=6000    a slower (or faster) flash write, in microseconds
+//   eeprom-write-us=6000   the same for the EEPROM
+//   miso=low | miso=high   MISO shorted to ground or to the supply
+//   socket=empty           no chip in the adapter
+#pragma once
+
+#include "sim/ProgrammingAdapter.h"
+
+#include <string>
+
+namespace platform {
+
+// Applies the settings; the reason when the text is not understood, empty otherwise.
+std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter);
+
+} // namespace platform

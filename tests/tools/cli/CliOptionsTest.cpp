@@ -1,0 +1,110 @@
+// tarvik-cli's command line: options wherever they stand, the port's two spellings, and
+// every refusal a Makefile would otherwise get wrong silently. And the progress line as the
+// terminal shows it.
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/TerminalProgress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cli::Command;
+using cli::ParseCliOptions;
+
+std::vector<std::string> Words(std::initializer_list<const char*> words) {
+    return {words.begin(), words.end()};
+}
+
+TEST(CliOptions, OptionsStandBeforeOrAfterTheCommandAndDashDashEndsThem) {
+    const auto o = ParseCliOptions(Words({"--simulate=/tmp/s.hex", "write", "-q", "a.hex",
+                                          "--byte-delay", "3", "--sck-us=0", "--no-verify"}));
+    ASSERT_EQ(o.error, "");
+    EXPECT_EQ(o.command, Command::Write);
+    EXPECT_EQ(o.file, "a.hex");
+    EXPECT_TRUE(o.simulate);
+    EXPECT_EQ(o.statePath, "/tmp/s.hex");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.byteDelay, 3u);
+    EXPECT_EQ(o.sckUs, 0u);
+    EXPECT_TRUE(o.noVerify);
+
+    const auto dash = ParseCliOptions(Words({"read", "--", "-odd-name.hex"}));
+    ASSERT_EQ(dash.error, "");
+    EXPECT_EQ(dash.file, "-odd-name.hex");
+
+    const auto ee = ParseCliOptions(Words({"eeprom", "verify", "e.bin", "--format", "binary"}));
+    ASSERT_EQ(ee.error, "");
+    EXPECT_EQ(ee.command, Command::EepromVerify);
+    EXPECT_EQ(ee.format, formats::Format::Binary);
+
+    const auto fuse = ParseCliOptions(Words({"fuse", "fstrt", "on"}));
+    EXPECT_EQ(fuse.command, Command::FuseFstrt);
+    EXPECT_TRUE(fuse.fstrtOn);
+}
+
+TEST(CliOptions, ThePortIsAnLptNumberOrItsDeviceNode) {
+    struct Case {
+        const char* text;
+        int lpt; // 0: refused
+    } cases[] = {
+        {"1", 1}, {"3", 3}, {"LPT2", 2},          {"/dev/parport0", 1}, {"/dev/parport2", 3},
+        {"0", 0}, {"4", 0}, {"/dev/parport3", 0}, {"/dev/parport", 0},  {"2x", 0}};
+    for (const Case& c : cases) {
+        const auto o = ParseCliOptions(Words({"--port", c.text, "info"}));
+        if (c.lpt == 0) {
+            EXPECT_NE(o.error.find("--port takes 1, 2 or 3"), std::string::npos) << c.text;
+        } else {
+            EXPECT_EQ(o.error, "") << c.text;
+            EXPECT_EQ(o.lpt, c.lpt) << c.text;
+        }
+    }
+}
+
+TEST(CliOptions, WhatACommandDoesNotTakeIsRefused) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* error;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"flash"}, "unknown command 'flash'"},
+        {{"write"}, "write needs a file"},
+        {{"write", "a", "b"}, "unexpected argument 'b'"},
+        {{"eeprom", "erase", "x"}, "eeprom takes read, write or verify"},
+        {{"lock", "1", "--yes"}, "lock takes the lock mode to reach"},
+        {{"lock", "3"}, "lock 3 needs --yes"},
+        {{"fuse", "fstrt", "maybe"}, "fuse takes fstrt on or fstrt off"},
+        {{"read", "x", "--no-erase"}, "--no-erase goes with write only"},
+        {{"verify", "x", "--no-verify"}, "--no-verify goes with write and eeprom write only"},
+        {{"write", "x", "--all"}, "--all goes with read only"},
+        {{"info", "--yes"}, "--yes goes with lock only"},
+        {{"info", "--bit-delay", "0"}, "--bit-delay takes a whole number from 1 to 10, not '0'"},
+        {{"info", "--byte-delay"}, "--byte-delay needs a value"},
+        {{"read", "x", "--format", "elf"}, "--format takes ihex, srec or binary, not 'elf'"},
+        {{"info", "--quiet=yes"}, "--quiet takes no value"},
+        {{"info", "--simulate="}, "--simulate= needs a file name"},
+        {{"info", "-x"}, "unknown option '-x'"},
+        {{"info", "--trace-lines", "l.vcd"}, "--trace-lines goes with --simulate only"},
+    };
+    for (const Case& c : cases) {
+        const auto o = ParseCliOptions(c.words);
+        EXPECT_NE(o.error.find(c.error), std::string::npos)
+            << "got '" << o.error << "', wanted '" << c.error << "'";
+    }
+}
+
+TEST(TerminalProgressLine, BarPercentageAndSecondsAsTheTerminalShowsThem) {
+    using cli::TerminalProgress;
+    EXPECT_EQ(TerminalProgress::Line("Writing", 52, 100, 3.14),
+              "Writing  [##########          ]  52%  3.1 s");
+    EXPECT_EQ(TerminalProgress::Line("Writing", 0, 8192, 0),
+              "Writing  [                    ]   0%  0.0 s");
+    EXPECT_EQ(TerminalProgress::Line("Verifying", 8192, 8192, 36.04),
+              "Verifying [####################] 100%  36.0 s");
+    // A phase with nothing to do is complete, and a count past its total stays at the end.
+    EXPECT_EQ(TerminalProgress::Line("Writing", 0, 0, 0),
+              "Writing  [####################] 100%  0.0 s");
+    EXPECT_EQ(TerminalProgress::Line("Writing", 9000, 8192, 1),
+              "Writing  [####################] 100%  1.0 s");
+}
+
+} // namespace

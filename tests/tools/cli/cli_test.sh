@@ -1,0 +1,308 @@
+#!/bin/sh
+# tarvik-cli end to end on the simulated PC, through the built program: what it writes into
+# the chip and into files, what it says, and the status it exits with. One group of checks
+# per run (the first argument), so that CTest runs the groups side by side.
+#
+#   cli_test.sh GROUP TARVIK_CLI MAKE_TEST_ELF SOURCE_DIR
+set -u
+group="$1"
+cli="$2"
+make_elf="$3"
+source_dir="$4"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+state="$dir/chip.hex"
+sim="--simulate=$state"
+blink="$source_dir/tests/data/blink/blink.rom"
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+# description, expected status, then the command; its output lands in $dir/out and $dir/err
+run() {
+    what="$1"
+    expected="$2"
+    shift 2
+    "$@" > "$dir/out" 2> "$dir/err"
+    status=$?
+    if [ "$status" != "$expected" ]; then
+        fail "$what: exit status $status, expected $expected"
+        sed 's/^/    err: /' "$dir/err" | tail -5
+    fi
+}
+expect_text() { # description, file, text
+    grep -qF -- "$3" "$2" || {
+        fail "$1: no '$3' in:"
+        sed 's/^/    /' "$2" | tail -8
+    }
+}
+same_bytes() { # description, file, file
+    cmp -s "$2" "$3" || fail "$1: $2 and $3 differ"
+}
+# Fast simulated writes and the fastest bit clock, for the full images: what is tested is
+# the round trip, not the chip's speed (the bench measures that).
+fast() {
+    TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100 "$@"
+}
+
+case "$group" in
+blink)
+    # The toolchain-built file, at the default timing, and read back.
+    run "write blink.rom" 0 "$cli" "$sim" write "$blink"
+    expect_text "write summary" "$dir/err" "verified 150"
+    run "read out.hex" 0 "$cli" "$sim" read "$dir/out.hex"
+    expect_text "read summary" "$dir/err" "Read 150 bytes of the flash into $dir/out.hex (Intel HEX)"
+    # The same bytes as the file says, whatever the record lengths.
+    run "verify blink against the chip" 0 "$cli" "$sim" verify "$blink"
+    run "verify the read file" 0 "$cli" "$sim" verify "$dir/out.hex"
+    head -c 64 "$dir/out.hex" | grep -q '^:1000000010C023C022C021C020C01FC01EC01DC000' ||
+        fail "read: the first record is not blink's"
+    run "blank on a written chip" 1 "$cli" "$sim" blank
+    expect_text "not blank" "$dir/err" "Not blank: the flash byte at 0x0000 reads 0x10."
+    # Progress as one line per phase when stderr is not a terminal, nothing with -q.
+    run "write blink again" 0 "$cli" "$sim" write "$blink"
+    expect_text "progress lines" "$dir/err" "Writing  [####################] 100%"
+    expect_text "progress lines" "$dir/err" "Verifying [####################] 100%"
+    run "write -q" 0 "$cli" "$sim" -q write "$blink"
+    [ -s "$dir/err" ] && fail "write -q printed: $(cat "$dir/err")"
+    run "erase" 0 "$cli" "$sim" erase
+    run "blank after erase" 0 "$cli" "$sim" blank
+    ;;
+formats_ihex | formats_srec | formats_binary)
+    # A full random image: written, read back into a file of the format, that file
+    # written again and read back as binary.
+    format=${group#formats_}
+    case $format in
+    ihex) ext=hex ;;
+    srec) ext=srec ;;
+    binary) ext=bin ;;
+    esac
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    fast run "write full.bin" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.bin"
+    run "read into .$ext" 0 "$cli" "$sim" --sck-us 0 read --all "$dir/full.$ext"
+    run "erase" 0 "$cli" "$sim" erase
+    fast run "write full.$ext" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.$ext"
+    run "read back as binary" 0 "$cli" "$sim" --sck-us 0 read --all "$dir/back.bin"
+    same_bytes "$format round trip" "$dir/full.bin" "$dir/back.bin"
+    # --format overrides the name's extension.
+    run "read --format $format" 0 "$cli" "$sim" --sck-us 0 read --all --format "$format" "$dir/named.hex"
+    same_bytes "--format $format" "$dir/full.$ext" "$dir/named.hex"
+    ;;
+formats_elf)
+    # ELF, as avr-gcc links it: code, initialised data loaded from the flash, .eeprom.
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    head -c 512 /dev/urandom > "$dir/ee.bin"
+    "$make_elf" "$dir/full.elf" "$dir/full.bin" "$dir/ee.bin"
+    fast run "write full.elf" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.elf"
+    run "read after elf" 0 "$cli" "$sim" --sck-us 0 read --all "$dir/back.bin"
+    same_bytes "elf flash round trip" "$dir/full.bin" "$dir/back.bin"
+    fast run "eeprom write full.elf" 0 "$cli" "$sim" --sck-us 0 eeprom write "$dir/full.elf"
+    run "eeprom read after elf" 0 "$cli" "$sim" eeprom read "$dir/ee-back.bin"
+    same_bytes "elf eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
+    ;;
+eeprom)
+    head -c 512 /dev/urandom > "$dir/ee.bin"
+    run "eeprom write" 0 "$cli" "$sim" eeprom write "$dir/ee.bin"
+    expect_text "eeprom summary" "$dir/err" "verified 512"
+    run "eeprom read hex" 0 "$cli" "$sim" eeprom read "$dir/ee.hex"
+    run "eeprom verify hex" 0 "$cli" "$sim" eeprom verify "$dir/ee.hex"
+    run "eeprom read bin" 0 "$cli" "$sim" eeprom read "$dir/ee-back.bin"
+    same_bytes "eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
+    # Writing the same file again changes nothing: every byte is skipped as unchanged.
+    run "eeprom write again" 0 "$cli" "$sim" eeprom write "$dir/ee.hex"
+    expect_text "unchanged" "$dir/err" "Wrote 0 EEPROM bytes, skipped 512 (unchanged)"
+    # One byte changed in the chip's copy shows as a verify failure naming it.
+    printf ':010010005A95\n:00000001FF\n' > "$dir/one.hex"
+    run "eeprom write one byte" 0 "$cli" "$sim" eeprom write "$dir/one.hex"
+    run "eeprom verify old image" 1 "$cli" "$sim" eeprom verify "$dir/ee.hex"
+    expect_text "eeprom mismatch" "$dir/err" "Verify failed at EEPROM byte 0x0010: the file has"
+    expect_text "eeprom mismatch" "$dir/err" "the chip reads 0x5A."
+    # An EEPROM file larger than the EEPROM is refused before the chip is touched.
+    head -c 600 /dev/urandom > "$dir/big.bin"
+    run "eeprom write 600 bytes" 2 "$cli" "$sim" eeprom write "$dir/big.bin"
+    expect_text "too large" "$dir/err" "the file has 600 bytes, more than the 512 of the 512-byte EEPROM"
+    ;;
+signature)
+    run "write to another part" 1 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" write "$blink"
+    expect_text "refusal" "$dir/err" "tarvik-cli: The chip's signature is 1E 93 01, not an AT90S8535's (1E 93 03)."
+    run "nothing was erased" 0 "$cli" "$sim" blank
+    run "info on another part" 0 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" info
+    expect_text "info meaning" "$dir/out" "Signature:  1E 93 01 (Atmel, 8 KB flash, part 01: not an AT90S8535)"
+    run "write --force" 0 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" --force write "$blink"
+    run "info on the AT90S8535" 0 "$cli" "$sim" info
+    expect_text "info" "$dir/out" "Signature:  1E 93 03 (Atmel, 8 KB flash, AT90S8535)"
+    expect_text "info" "$dir/out" "Port:       LPT1 (simulated PC, 0x378, ECP)"
+    expect_text "info" "$dir/out" "Lock mode:  1 (no lock)"
+    ;;
+lock)
+    run "write blink" 0 "$cli" "$sim" write "$blink"
+    run "lock 3 without --yes" 2 "$cli" "$sim" lock 3
+    expect_text "lock needs --yes" "$dir/err" "lock 3 needs --yes"
+    run "lock 3 --yes" 0 "$cli" "$sim" lock 3 --yes
+    run "info in lock mode 3" 0 "$cli" "$sim" info
+    expect_text "info locked" "$dir/out" "Signature:  unreadable (lock mode 3; 'tarvik-cli erase' unlocks the chip and clears it)"
+    expect_text "info locked" "$dir/out" "Lock mode:  3 (programming and reading disabled)"
+    run "read in lock mode 3" 1 "$cli" "$sim" read "$dir/out.hex"
+    expect_text "read locked" "$dir/err" "The chip is in lock mode 3: its memories cannot be read."
+    run "write in lock mode 3" 1 "$cli" "$sim" write "$blink"
+    expect_text "write locked" "$dir/err" "The chip is in lock mode 3: its signature cannot be read. 'tarvik-cli erase' unlocks it"
+    run "erase unlocks" 0 "$cli" "$sim" erase
+    run "info after erase" 0 "$cli" "$sim" info
+    expect_text "unlocked" "$dir/out" "Lock mode:  1 (no lock)"
+    run "lock 2 --yes" 0 "$cli" "$sim" lock 2 --yes
+    run "eeprom write in lock mode 2" 1 "$cli" "$sim" eeprom write "$blink"
+    expect_text "mode 2" "$dir/err" "The chip is in lock mode 2: it refuses programming."
+    run "erase" 0 "$cli" "$sim" erase
+    run "fuse fstrt on" 0 "$cli" "$sim" fuse fstrt on
+    run "info fstrt" 0 "$cli" "$sim" info
+    expect_text "fstrt" "$dir/out" "FSTRT fuse: programmed (short start-up time)"
+    run "fuse fstrt off" 0 "$cli" "$sim" fuse fstrt off
+    run "info fstrt off" 0 "$cli" "$sim" info
+    expect_text "fstrt off" "$dir/out" "FSTRT fuse: unprogrammed"
+    ;;
+polling)
+    # A chip whose writes take 6 ms: the 4 ms byte wait of byte delay 1 catches it at the
+    # first byte, byte delay 2 (8 ms) is enough.
+    run "slow writes, byte delay 1" 1 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" write "$blink"
+    expect_text "names the address" "$dir/err" "The flash byte at 0x0000 did not read back in time: it reads 0xFF, 0x10 was written (waited 4 ms"
+    run "slow writes, byte delay 2" 0 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" --byte-delay 2 write "$blink"
+    # --no-erase over bytes written before: the chip keeps the AND of the two, and says so.
+    run "erase" 0 "$cli" "$sim" erase
+    printf ':020000000F0FE0\n:00000001FF\n' > "$dir/low.hex"
+    printf ':02000000F0F01E\n:00000001FF\n' > "$dir/high.hex"
+    run "write low nibbles" 0 "$cli" "$sim" write "$dir/low.hex"
+    run "write --no-erase over them" 1 "$cli" "$sim" write --no-erase "$dir/high.hex"
+    expect_text "no-erase" "$dir/err" "The flash byte at 0x0000 reads 0x00 after 0xF0 was written: a write only clears bits"
+    run "erase again" 0 "$cli" "$sim" erase
+    run "write --no-erase onto erased bytes" 0 "$cli" "$sim" write --no-erase "$blink"
+    # --no-verify: written and polled, not read back as a whole.
+    run "write --no-verify" 0 "$cli" "$sim" write --no-verify "$blink"
+    expect_text "no-verify" "$dir/err" "verified 0"
+    # The window's timing writes without polling, and the verify still checks.
+    run "spec timing" 0 "$cli" "$sim" --spec-timing write "$blink"
+    ;;
+records)
+    # A bad record: the file and its line, status 2, and the chip untouched.
+    printf ':0100000011EE\r\n:0100010022DC\r\n:0100020033CB\r\n:00000001FF\r\n' > "$dir/bad.hex"
+    run "bad checksum" 2 "$cli" "$sim" write "$dir/bad.hex"
+    expect_text "line number" "$dir/err" "tarvik-cli: $dir/bad.hex:3: checksum error"
+    printf ':020000040001F9\n:0100000055AA\n:00000001FF\n' > "$dir/far.hex"
+    run "data outside the flash" 2 "$cli" "$sim" write "$dir/far.hex"
+    expect_text "outside" "$dir/err" "$dir/far.hex:2: data at 0x10000 is outside the 8 KB flash"
+    run "missing file" 2 "$cli" "$sim" write "$dir/none.hex"
+    expect_text "missing" "$dir/err" "$dir/none.hex: No such file or directory"
+    run "chip untouched" 0 "$cli" "$sim" blank
+    # A chip whose state cannot be saved has lost what the command did: said once, status 2.
+    rm -f "$state"
+    mkdir "$state"
+    run "write, state not saved" 2 "$cli" "$sim" write "$blink"
+    [ "$(grep -c 'could not be saved' "$dir/err")" = 1 ] ||
+        fail "unsaved state: not said once in: $(cat "$dir/err")"
+    ;;
+sigint)
+    # SIGINT during a write: it stops at the next instruction, releases the chip, saves the
+    # simulated chip's state and exits 130; the chip then answers the next program.
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
+    pid=$!
+    sleep 1
+    # Meanwhile the chip belongs to that program alone.
+    run "a second program on the chip" 3 "$cli" "$sim" info
+    expect_text "in use" "$dir/err" "tarvik-cli: The simulated chip $state is in use by another program (process $pid)."
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" = 130 ] || fail "SIGINT: exit status $status, expected 130"
+    expect_text "interrupted" "$dir/err" "tarvik-cli: interrupted: stopped before the next instruction, the chip is released."
+    run "the chip answers after the interrupt" 0 "$cli" "$sim" info
+    # What was written before the stop is in the saved state.
+    run "partly written" 1 "$cli" "$sim" blank
+    # SIGTERM (a killed make) ends the same way, with its own status.
+    "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
+    pid=$!
+    sleep 0.5
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
+    expect_text "terminated" "$dir/err" "Terminated: stopped before the next instruction, the chip is released."
+    run "the chip answers after SIGTERM" 0 "$cli" "$sim" info
+    ;;
+status)
+    run "--help" 0 "$cli" --help
+    expect_text "help" "$dir/out" "Exit status:"
+    expect_text "help" "$dir/out" "3    port or adapter problem"
+    run "--version" 0 "$cli" --version
+    expect_text "version" "$dir/out" "tarvik-cli "
+    run "no command" 2 "$cli"
+    run "unknown command" 2 "$cli" flash x
+    expect_text "usage hint" "$dir/err" "Try 'tarvik-cli --help'."
+    run "unknown option" 2 "$cli" --frobnicate info
+    run "bad byte delay" 2 "$cli" "$sim" --byte-delay 11 info
+    expect_text "delay range" "$dir/err" "--byte-delay takes a whole number from 1 to 10, not '11'"
+    run "write without a file" 2 "$cli" "$sim" write
+    run "--all with write" 2 "$cli" "$sim" --all write "$blink"
+    run "bad --port" 2 "$cli" "$sim" --port 4 info
+    run "--port /dev/parport0 is LPT1" 0 "$cli" "$sim" --port /dev/parport0 info
+    run "simulated LPT2 does not exist" 3 "$cli" "$sim" --port 2 info
+    expect_text "no LPT2" "$dir/err" "tarvik-cli: LPT2: "
+    run "empty socket" 3 env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" info
+    expect_text "no chip" "$dir/err" "Programming Enable was not echoed in 32 attempts"
+    run "verify against another image" 0 "$cli" "$sim" write "$blink"
+    printf ':0100050000FA\n:00000001FF\n' > "$dir/zero.hex"
+    run "verify mismatch" 1 "$cli" "$sim" verify "$dir/zero.hex"
+    expect_text "mismatch" "$dir/err" "Verify failed at flash byte 0x0005: the file has 0x00, the chip reads 0xC0."
+    # probe: a good set-up, then the faults it is there to explain.
+    run "probe" 0 "$cli" "$sim" probe
+    expect_text "probe" "$dir/out" "Enable     ok    Programming Enable echoed at attempt 1"
+    expect_text "probe" "$dir/out" "The port, the adapter and the chip answer as they should."
+    run "probe, empty socket" 3 env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" probe
+    expect_text "probe cause" "$dir/out" "nothing drives MISO. Likely the adapter is in another port, the target has no power"
+    run "probe, MISO low" 3 env TARVIK_SIM_CHIP=miso=low "$cli" "$sim" probe
+    expect_text "probe stuck low" "$dir/out" "MISO stuck low"
+    # The adapter's lines as a waveform: a header and value changes.
+    run "--trace-lines" 0 "$cli" "$sim" --trace-lines "$dir/lines.vcd" info
+    expect_text "vcd header" "$dir/lines.vcd" '$enddefinitions'
+    grep -q '^#[0-9]' "$dir/lines.vcd" || fail "--trace-lines: no time stamps in the dump"
+    run "--trace-lines into a missing folder" 2 "$cli" "$sim" --trace-lines "$dir/no/l.vcd" info
+    run "probe, LPT3" 3 "$cli" "$sim" --port 3 probe
+    expect_text "probe port" "$dir/out" "Port       FAIL  LPT3: "
+    ;;
+trace)
+    # The adapter's lines of a write, decoded by sigrok's SPI decoder as someone looking at
+    # the waveform would (RESET as the chip select, idle stretches squeezed): Programming
+    # Enable first, echoed, then one Write Program Memory instruction per byte of a small
+    # known file, high and low bytes of each word told apart, the 0xFF byte left out.
+    printf ':040000000C94FF2A33\n:020101001122C9\n:00000001FF\n' > "$dir/known.hex"
+    run "write with --trace-lines" 0 "$cli" "$sim" --trace-lines "$dir/lines.vcd" write "$dir/known.hex"
+    decode() { # mosi or miso: the decoded bytes, four (one instruction) to a line
+        sigrok-cli -I vcd:compress=5000 -i "$dir/lines.vcd" \
+            -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=RESET:cpol=0:cpha=0 -A "spi=$1-data" |
+            sed -n 's/^spi-1: //p' | paste -d ' ' - - - -
+    }
+    decode mosi > "$dir/mosi" || fail "sigrok-cli could not decode the trace"
+    decode miso > "$dir/miso"
+    [ "$(head -n 1 "$dir/mosi")" = "AC 53 00 00" ] ||
+        fail "trace: the first instruction is not Programming Enable: $(head -n 1 "$dir/mosi")"
+    [ "$(head -n 1 "$dir/miso" | cut -d ' ' -f 3)" = 53 ] ||
+        fail "trace: Programming Enable not echoed: $(head -n 1 "$dir/miso")"
+    grep -E '^(40|48) ' "$dir/mosi" > "$dir/writes"
+    printf '40 00 00 0C\n48 00 00 94\n48 00 01 2A\n48 00 80 11\n40 00 81 22\n' > "$dir/expected"
+    cmp -s "$dir/writes" "$dir/expected" ||
+        fail "trace: the writes are not the file's: $(tr '\n' ';' < "$dir/writes")"
+    # The reset sequence: at least 20 ms from RESET's last fall to the first clock edge.
+    awk '/^#/ { t = substr($0, 2) } $0 == "0!" { fell = t }
+         $0 == "1\"" && !seen { seen = 1; gap = t - fell }
+         END { exit !(seen && gap >= 20000000) }' "$dir/lines.vcd" ||
+        fail "trace: Programming Enable less than 20 ms after RESET"
+    ;;
+*)
+    echo "unknown group $group"
+    exit 2
+    ;;
+esac
+
+[ "$failures" -eq 0 ] && echo "$group: all checks passed"
+exit "$failures"

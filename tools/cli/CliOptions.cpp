@@ -1,0 +1,272 @@
+#include "tools/cli/CliOptions.h"
+
+#include <charconv>
+#include <set>
+
+namespace cli {
+
+namespace {
+
+std::optional<unsigned> Number(const std::string& text, unsigned lowest, unsigned highest) {
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty() || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+// "1" to "3" for LPT1 to LPT3, or the kernel's device node of the port, /dev/parport0 for
+// LPT1.
+std::optional<int> PortNumber(const std::string& text) {
+    const std::string node = "/dev/parport";
+    if (text.rfind(node, 0) == 0) {
+        const auto n = Number(text.substr(node.size()), 0, 2);
+        return n ? std::optional<int>(static_cast<int>(*n) + 1) : std::nullopt;
+    }
+    std::string digits = text;
+    if (digits.size() == 4 && (digits.rfind("LPT", 0) == 0 || digits.rfind("lpt", 0) == 0))
+        digits = digits.substr(3);
+    const auto n = Number(digits, 1, 3);
+    return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+} // namespace
+
+CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
+    CliOptions o;
+    std::vector<std::string> words;
+    const std::set<std::string> valued = {"--port",   "--bit-delay", "--byte-delay",
+                                          "--sck-us", "--format",    "--trace-lines"};
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
+        std::string arg = arguments[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        if (const std::size_t eq = arg.find('=');
+            arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        if (valued.count(arg) != 0 && !hasValue) {
+            if (i + 1 >= arguments.size()) {
+                o.error = arg + " needs a value";
+                break;
+            }
+            value = arguments[++i];
+            hasValue = true;
+        }
+        auto delay = [&](unsigned& target, unsigned lowest, unsigned highest) {
+            if (const auto n = Number(value, lowest, highest))
+                target = *n;
+            else
+                o.error = arg + " takes a whole number from " + std::to_string(lowest) + " to " +
+                          std::to_string(highest) + ", not '" + value + "'";
+        };
+        if (arg == "--port") {
+            if (const auto n = PortNumber(value))
+                o.lpt = *n;
+            else
+                o.error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
+                          "/dev/parport2, not '" +
+                          value + "'";
+        } else if (arg == "--simulate") {
+            o.simulate = true;
+            if (hasValue) {
+                o.statePath = value;
+                if (value.empty())
+                    o.error = "--simulate= needs a file name";
+            }
+        } else if (arg == "--trace-lines") {
+            o.traceLinesPath = value;
+            if (value.empty())
+                o.error = "--trace-lines needs a file name";
+        } else if (arg == "--bit-delay") {
+            delay(o.bitDelay, 1, 10);
+        } else if (arg == "--byte-delay") {
+            delay(o.byteDelay, 1, 10);
+        } else if (arg == "--sck-us") {
+            delay(o.sckUs, 0, 1000);
+        } else if (arg == "--format") {
+            o.format = formats::ParseFormatName(value);
+            if (!o.format || *o.format == formats::Format::Elf)
+                o.error = "--format takes ihex, srec or binary, not '" + value + "'";
+        } else if (hasValue) {
+            o.error = arg + " takes no value";
+        } else if (arg == "--spec-timing") {
+            o.specTiming = true;
+        } else if (arg == "--force") {
+            o.force = true;
+        } else if (arg == "--yes") {
+            o.yes = true;
+        } else if (arg == "--no-erase") {
+            o.noErase = true;
+        } else if (arg == "--no-verify") {
+            o.noVerify = true;
+        } else if (arg == "--all") {
+            o.all = true;
+        } else if (arg == "-q" || arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "-v" || arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "-h" || arg == "--help") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else {
+            o.error = "unknown option '" + arg + "'";
+        }
+    }
+    if (!o.error.empty() || o.help || o.version)
+        return o;
+    if (!o.traceLinesPath.empty() && !o.simulate) {
+        o.error = "--trace-lines goes with --simulate only";
+        return o;
+    }
+
+    if (words.empty()) {
+        o.error = "no command given";
+        return o;
+    }
+    const std::string& c = words[0];
+    std::size_t wanted = 1;
+    if (c == "info" || c == "erase" || c == "blank" || c == "probe") {
+        o.command = c == "info"    ? Command::Info
+                    : c == "erase" ? Command::Erase
+                    : c == "blank" ? Command::Blank
+                                   : Command::Probe;
+    } else if (c == "write" || c == "verify" || c == "read") {
+        o.command = c == "write" ? Command::Write : c == "verify" ? Command::Verify : Command::Read;
+        wanted = 2;
+        if (words.size() < 2) {
+            o.error = c + " needs a file";
+            return o;
+        }
+        o.file = words[1];
+    } else if (c == "eeprom") {
+        wanted = 3;
+        const std::string what = words.size() > 1 ? words[1] : "";
+        if (what == "read")
+            o.command = Command::EepromRead;
+        else if (what == "write")
+            o.command = Command::EepromWrite;
+        else if (what == "verify")
+            o.command = Command::EepromVerify;
+        else {
+            o.error = "eeprom takes read, write or verify and a file";
+            return o;
+        }
+        if (words.size() < 3) {
+            o.error = "eeprom " + what + " needs a file";
+            return o;
+        }
+        o.file = words[2];
+    } else if (c == "lock") {
+        wanted = 2;
+        o.command = Command::Lock;
+        if (words.size() < 2 || (words[1] != "2" && words[1] != "3")) {
+            o.error = "lock takes the lock mode to reach: 2 (no more programming) or 3 (no "
+                      "reading either)";
+            return o;
+        }
+        o.lockMode = words[1] == "2" ? 2 : 3;
+    } else if (c == "fuse") {
+        wanted = 3;
+        o.command = Command::FuseFstrt;
+        if (words.size() < 3 || words[1] != "fstrt" || (words[2] != "on" && words[2] != "off")) {
+            o.error = "fuse takes fstrt on or fstrt off";
+            return o;
+        }
+        o.fstrtOn = words[2] == "on";
+    } else {
+        o.error = "unknown command '" + c + "'";
+        return o;
+    }
+    if (words.size() > wanted) {
+        o.error = "unexpected argument '" + words[wanted] + "'";
+        return o;
+    }
+
+    // Options that mean something to one command only are refused elsewhere, so that a
+    // typo in a Makefile does not silently do something else.
+    const bool writes = o.command == Command::Write || o.command == Command::EepromWrite;
+    if (o.noErase && o.command != Command::Write)
+        o.error = "--no-erase goes with write only";
+    else if (o.noVerify && !writes)
+        o.error = "--no-verify goes with write and eeprom write only";
+    else if (o.all && o.command != Command::Read)
+        o.error = "--all goes with read only";
+    else if (o.yes && o.command != Command::Lock)
+        o.error = "--yes goes with lock only";
+    else if (o.command == Command::Lock && !o.yes)
+        o.error = "lock " + std::to_string(o.lockMode) +
+                  " needs --yes: only a chip erase undoes it, and the erase clears the flash "
+                  "and the EEPROM";
+    return o;
+}
+
+std::string CliUsage(const std::string& program) {
+    return "Usage: " + program +
+           " [OPTIONS] COMMAND [ARGS]\n"
+           "Programs an Atmel AT90S8535 through the programming adapter on a PC parallel port.\n"
+           "\n"
+           "Commands:\n"
+           "  info                  the port, the chip's signature, its lock mode and FSTRT fuse\n"
+           "  erase                 chip erase: flash and EEPROM to 0xFF, lock bits cleared\n"
+           "  blank                 check that the whole flash reads 0xFF\n"
+           "  write FILE            erase, write FILE into the flash, verify\n"
+           "  verify FILE           compare the flash with FILE\n"
+           "  read FILE             the whole flash into FILE (trailing 0xFF left out)\n"
+           "  eeprom read FILE      the 512-byte EEPROM into FILE\n"
+           "  eeprom write FILE     write FILE into the EEPROM (changed bytes only), verify\n"
+           "  eeprom verify FILE    compare the EEPROM with FILE\n"
+           "  lock 2|3              program the lock bits: mode 2 stops programming, mode 3\n"
+           "                        reading too; only erase undoes it (needs --yes)\n"
+           "  fuse fstrt on|off     program or unprogram the FSTRT (short start-up) fuse\n"
+           "  probe                 check the port, the adapter and the chip step by step\n"
+           "\n"
+           "Files are read as Intel HEX, Motorola S-records, ELF (avr-gcc's .elf: the flash\n"
+           "and its .eeprom section) or raw binary, whatever their names. Files are written\n"
+           "as Intel HEX, or as binary (.bin, .raw) or S-records (.srec, .s19, .mot) by name.\n"
+           "\n"
+           "Options:\n"
+           "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
+           "  --simulate[=STATE]    the simulated PC of tarvik --simulate and its chip state\n"
+           "  --trace-lines FILE    with --simulate: every change of the adapter's lines into\n"
+           "                        FILE, as a Value Change Dump for a waveform viewer\n"
+           "  --bit-delay F         slows the bit clock by F (1 to 10, default 1)\n"
+           "  --byte-delay F        the wait for a written byte is F x 4 ms (1 to 10, default 1)\n"
+           "  --sck-us N            half period of the bit clock in microseconds (default 2,\n"
+           "                        for a chip clocked at 1 MHz or more; 0 as fast as the port)\n"
+           "  --spec-timing         exactly the window's timing (slow; no read-back polling)\n"
+           "  --format F            ihex, srec or binary: the format of FILE, whatever its name\n"
+           "  --force               go on with a chip whose signature is not an AT90S8535's\n"
+           "  --yes                 confirm lock\n"
+           "  --no-erase            write: do not erase first\n"
+           "  --no-verify           write, eeprom write: do not verify\n"
+           "  --all                 read: keep the trailing 0xFF bytes\n"
+           "  -q, --quiet           no progress and no summary, only errors\n"
+           "  -v, --verbose         the port, the timing and the polling in detail\n"
+           "  -h, --help            this text\n"
+           "  --version             the version\n"
+           "\n"
+           "Exit status:\n"
+           "  0    done\n"
+           "  1    the chip or a verify disagreed (signature, blank check, verify, a write that\n"
+           "       did not read back, a locked chip)\n"
+           "  2    usage or file error\n"
+           "  3    port or adapter problem (the port cannot be had, nothing answers)\n"
+           "  130  interrupted (SIGINT): stopped at the next instruction, the chip released\n"
+           "       (SIGTERM 143, SIGHUP 129, the same way)\n";
+}
+
+} // namespace cli

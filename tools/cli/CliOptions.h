@@ -1,0 +1,60 @@
+// The command line of tarvik-cli: options anywhere before or after the command, "--" ends
+// them.
+#pragma once
+
+#include "formats/ImageFile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class Command {
+    None,
+    Info,
+    Erase,
+    Blank,
+    Write,
+    Verify,
+    Read,
+    EepromRead,
+    EepromWrite,
+    EepromVerify,
+    Lock,
+    FuseFstrt,
+    Probe,
+};
+
+struct CliOptions {
+    Command command = Command::None;
+    std::string file;     // write, verify, read, eeprom read/write/verify
+    int lockMode = 0;     // lock: 2 or 3
+    bool fstrtOn = false; // fuse fstrt on|off
+
+    int lpt = 1; // LPT1 to LPT3
+    bool simulate = false;
+    std::string statePath;      // empty: the default state file of tarvik --simulate
+    std::string traceLinesPath; // with simulate: the adapter's lines as a Value Change Dump
+    unsigned bitDelay = 1;
+    unsigned byteDelay = 1;
+    unsigned sckUs = 2;
+    bool specTiming = false;
+    bool force = false;
+    bool yes = false;
+    bool noErase = false;
+    bool noVerify = false;
+    bool all = false;
+    std::optional<formats::Format> format;
+    bool quiet = false;
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+
+    std::string error; // not empty when the command line is not understood
+};
+
+CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
+std::string CliUsage(const std::string& program);
+
+} // namespace cli

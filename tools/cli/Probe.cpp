@@ -1,0 +1,183 @@
+// probe: for a set-up that does not answer, each link of the chain checked on its own, in
+// the order a fault would hide the next: the port, its output lines and MISO, Programming
+// Enable's echo, the signature. Every finding comes with its likely cause.
+#include "tools/cli/ChipIdentity.h"
+#include "tools/cli/Commands.h"
+#include "tools/cli/ExitStatus.h"
+
+#include "isp/Instructions.h"
+#include "port/ParallelPort.h"
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+constexpr int kSck = 0x01;   // data bit 0
+constexpr int kReset = 0x02; // data bit 1
+constexpr int kMosi = 0x01;  // control bit 0
+constexpr int kMiso = 0x40;  // status bit 6
+constexpr int kEnableAttempts = 32;
+
+class Report {
+public:
+    explicit Report(std::FILE* out) : m_out(out) {}
+    void Ok(const char* step, const std::string& text) { Line(step, "ok  ", text); }
+    void Bad(const char* step, const std::string& text) {
+        Line(step, "FAIL", text);
+        m_bad = true;
+    }
+    bool AnyBad() const { return m_bad; }
+
+private:
+    void Line(const char* step, const char* verdict, const std::string& text) {
+        std::fprintf(m_out, "%-10s %s  %s\n", step, verdict, text.c_str());
+        std::fflush(m_out);
+    }
+    std::FILE* m_out;
+    bool m_bad = false;
+};
+
+bool MisoHigh(CParallelPort& port) {
+    return (port.ReadStatus() & kMiso) != 0;
+}
+
+} // namespace
+
+int RunProbe(CommandContext& c) {
+    Report report(c.out);
+    Programmer& p = c.programmer;
+    try {
+        p.OpenPort();
+    } catch (const Failure& f) {
+        report.Bad("Port", f.message);
+        return kPortOrAdapter;
+    }
+    report.Ok("Port", p.PortDescription() + " claimed");
+    CParallelPort& port = p.Port();
+
+    // The output latches first: a register that does not keep its value means no port
+    // hardware answers at this address.
+    const int data = port.ReadData();
+    port.WriteData(data ^ (kSck | kReset));
+    const bool latches = port.ReadData() == (data ^ (kSck | kReset));
+    port.WriteData(data);
+    if (!latches) {
+        report.Bad("Lines", "the data register does not keep what is written: no port "
+                            "hardware answers at this address");
+        return kPortOrAdapter;
+    }
+
+    // Each line low then high, the others high (the chip runs and ignores them), MISO read
+    // after each. Before programming mode nothing should drive MISO from these lines.
+    port.WriteData(port.ReadData() | kSck | kReset);
+    port.WriteControl(port.ReadControl() | kMosi);
+    struct Line {
+        const char* name;
+        bool control;
+        int bit;
+    };
+    const Line lines[] = {{"SCK", false, kSck}, {"RESET", false, kReset}, {"MOSI", true, kMosi}};
+    std::vector<std::string> follows;
+    bool everHigh = false;
+    bool everLow = false;
+    for (const Line& line : lines) {
+        bool levels[2];
+        for (int high = 0; high < 2; ++high) {
+            Programmer::CheckStop();
+            if (line.control)
+                port.WriteControl(high ? port.ReadControl() | line.bit
+                                       : port.ReadControl() & ~line.bit);
+            else
+                port.WriteData(high ? port.ReadData() | line.bit : port.ReadData() & ~line.bit);
+            levels[high] = MisoHigh(port);
+            (levels[high] ? everHigh : everLow) = true;
+        }
+        if (levels[0] != levels[1])
+            follows.push_back(line.name);
+    }
+    p.Link().EndProgram();
+    if (!follows.empty()) {
+        std::string names;
+        for (const std::string& n : follows)
+            names += (names.empty() ? "" : ", ") + n;
+        report.Bad("Lines", "MISO follows " + names +
+                                ": a connector wired the wrong way round, the adapter in a "
+                                "port with another pin-out, or shorted lines");
+    } else if (!everHigh) {
+        report.Bad("Lines", "MISO stuck low while SCK, RESET and MOSI were driven one at a "
+                            "time: MISO shorted to ground, or no power on the target");
+    } else {
+        report.Ok("Lines", std::string("SCK, RESET and MOSI driven one at a time; MISO read ") +
+                               (everLow ? "changing" : "high throughout") +
+                               ", as expected before programming mode");
+    }
+
+    // Programming Enable, counting the attempts; between them one extra SCK pulse moves an
+    // out-of-step chip's framing on by one bit.
+    isp::SerialLink& link = p.Link();
+    {
+        isp::TimingRun run(p.Timing());
+        link.InitialReset();
+        int attempt = 0;
+        BYTE in[4] = {};
+        bool echoed = false;
+        bool seenHigh = false;
+        bool seenLow = false;
+        while (attempt < kEnableAttempts && !echoed) {
+            Programmer::CheckStop();
+            ++attempt;
+            const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
+            link.SendInstructionFormat(out, in);
+            for (BYTE b : in) {
+                seenHigh = seenHigh || b != 0x00;
+                seenLow = seenLow || b != 0xFF;
+            }
+            echoed = in[2] == 0x53;
+            if (!echoed)
+                link.Clock();
+        }
+        if (!echoed) {
+            link.EndProgram();
+            if (!seenLow)
+                report.Bad("Enable", "Programming Enable not echoed in 32 attempts and MISO "
+                                     "read high throughout: nothing drives MISO. Likely the "
+                                     "adapter is in another port, the target has no power, or "
+                                     "the connector is the wrong way round");
+            else if (!seenHigh)
+                report.Bad("Enable", "Programming Enable not echoed in 32 attempts and MISO "
+                                     "read low throughout: MISO stuck low (a short to ground, "
+                                     "or an unpowered chip)");
+            else
+                report.Bad("Enable", "the chip answers but never in step: its clock may be "
+                                     "too slow for this bit clock (try --sck-us 20 or "
+                                     "--bit-delay 5), or the cable too long");
+            return kPortOrAdapter;
+        }
+        report.Ok("Enable",
+                  "Programming Enable echoed at attempt " + std::to_string(attempt) +
+                      (attempt > 1 ? " (the chip was out of step and came into step)" : ""));
+
+        const ChipIdentity chip = ReadChipIdentity(link);
+        link.EndProgram();
+        if (chip.SignatureHidden())
+            report.Ok("Signature", "unreadable: the chip is in lock mode 3 ('tarvik-cli erase' "
+                                   "unlocks it)");
+        else if (chip.IsAt90s8535())
+            report.Ok("Signature",
+                      SignatureText(chip.signature) + ": " + SignatureMeaning(chip.signature));
+        else
+            report.Bad("Signature",
+                       SignatureText(chip.signature) + ": " + SignatureMeaning(chip.signature));
+        report.Ok("Lock", "mode " + LockModeMeaning(chip.lockMode) + ", FSTRT " +
+                              (chip.fstrtProgrammed ? "programmed" : "unprogrammed"));
+    }
+    std::fprintf(c.out, report.AnyBad() ? "Something is wrong: see the lines marked FAIL.\n"
+                                        : "The port, the adapter and the chip answer as they "
+                                          "should.\n");
+    return report.AnyBad() ? kChipDisagreed : kDone;
+}
+
+} // namespace cli

@@ -1,0 +1,117 @@
+// tarvik-cli: the AT90S8535 from the command line and from Makefiles, on the same ports,
+// adapter and simulated PC as the window, without Qt or a display.
+#include "platform/Machine.h"
+#include "platform/startup/PlatformOptions.h"
+#include "platform/startup/SimulatedChipSettings.h"
+#include "platform/startup/SimulationSetup.h"
+#include "res/Version.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/Commands.h"
+#include "tools/cli/ExitStatus.h"
+#include "tools/cli/Programmer.h"
+#include "tools/cli/TerminalProgress.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kProgram = "tarvik-cli";
+
+// Runs the command; the chip is released and the port given back before anything is said
+// about how it ended.
+int Run(const cli::CliOptions& options) {
+    int status = cli::kDone;
+    std::string message;
+    {
+        cli::Programmer programmer(options);
+        cli::TerminalProgress progress(stderr,
+                                       cli::TerminalProgress::ModeFor(stderr, options.quiet));
+        cli::CommandContext context{options, programmer, progress, stdout, stderr};
+        try {
+            status = cli::RunCommand(context);
+        } catch (const cli::Failure& failure) {
+            progress.End(false);
+            status = failure.status;
+            message = failure.message;
+        } catch (const cli::Interrupted& interrupted) {
+            progress.End(false);
+            status = 128 + interrupted.signal;
+            message = interrupted.signal == SIGINT
+                          ? "interrupted: stopped before the next instruction, the chip is "
+                            "released."
+                          : std::string(strsignal(interrupted.signal)) +
+                                ": stopped before the next instruction, the chip is released.";
+        }
+    }
+    if (!message.empty())
+        std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const cli::CliOptions options =
+        cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, options.error.c_str(),
+                     kProgram);
+        return cli::kUsageOrFile;
+    }
+    if (options.help) {
+        std::fputs(cli::CliUsage(kProgram).c_str(), stdout);
+        return cli::kDone;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kProgram, res::kVersionText);
+        return cli::kDone;
+    }
+    cli::Programmer::CatchInterrupt();
+
+    std::optional<SimulatedPcSession> simulation;
+    bool saveFailed = false;
+    if (options.simulate) {
+        simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
+        // Another program on the same chip: the simulated port is as busy as a real one
+        // that another program has claimed.
+        if (simulation->InUse()) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, simulation->InUseMessage().c_str());
+            return cli::kPortOrAdapter;
+        }
+        // A chip that could not be saved after an operation has lost what the operation
+        // did, so the command did not do what it said, whatever the chip answered.
+        simulation->OnSaveFailure([&saveFailed](const std::string& reason) {
+            if (!saveFailed) // later saves fail for the same reason
+                std::fprintf(stderr, "%s: %s", kProgram, reason.c_str());
+            saveFailed = true;
+        });
+        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
+            std::fprintf(stderr, "%s: %s", kProgram, simulation->Messages().c_str());
+            return cli::kUsageOrFile;
+        }
+        if (!simulation->Messages().empty())
+            std::fputs(simulation->Messages().c_str(), stderr);
+        if (const char* settings = std::getenv("TARVIK_SIM_CHIP"); settings != nullptr) {
+            const std::string error =
+                platform::ApplySimulatedChipSettings(settings, simulation->Adapter());
+            if (!error.empty()) {
+                std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+                return cli::kUsageOrFile;
+            }
+        }
+        platform::SelectMachine(&simulation->Machine());
+    }
+    int status = Run(options);
+    platform::SelectMachine(nullptr);
+    if (simulation && !simulation->End())
+        saveFailed = true;
+    if (saveFailed && status == cli::kDone)
+        status = cli::kUsageOrFile;
+    return status;
+}
