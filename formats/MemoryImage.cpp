@@ -28,4 +28,11 @@ std::size_t MemoryImage::End() const {
     return 0;
 }
 
+std::size_t EndWithoutErasedTail(const MemoryImage& image) {
+    std::size_t end = image.Size();
+    while (end > 0 && image.At(end - 1) == 0xFF)
+        --end;
+    return end;
+}
+
 } // namespace formats

@@ -45,6 +45,10 @@ private:
     std::size_t m_setCount = 0;
 };
 
+// One past the last byte that is not the erased value 0xFF: where a file of a memory read
+// from the chip ends, since the erased rest of it says nothing. 0 when every byte is 0xFF.
+std::size_t EndWithoutErasedTail(const MemoryImage& image);
+
 // A decoder's verdict. line is the 1-based line of a text file's bad record, 0 where the
 // fault has no line (a binary or ELF file, or the file as a whole).
 struct DecodeResult {

@@ -2,7 +2,7 @@
 
 #include "base/Clock.h"
 #include "isp/Instructions.h"
-#include "tools/cli/ChipIdentity.h"
+#include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
 #include "formats/ImageFile.h"
 
@@ -68,7 +68,7 @@ private:
         Verbose("Port: " + m_p.PortDescription());
         Verbose("Timing: " + m_p.TimingDescription());
         m_p.Begin();
-        const ChipIdentity chip = ReadChipIdentity(Link());
+        const ChipIdentity chip = IdentifyChip(Link());
         Verbose("Signature: " + SignatureText(chip.signature) + " (" +
                 SignatureMeaning(chip.signature) + "), lock mode " + std::to_string(chip.lockMode));
         return chip;
@@ -274,9 +274,7 @@ int CommandRun::Info() {
         std::fprintf(m_c.out, "Signature:  %s (%s)\n", SignatureText(chip.signature).c_str(),
                      SignatureMeaning(chip.signature).c_str());
     std::fprintf(m_c.out, "Lock mode:  %s\n", LockModeMeaning(chip.lockMode).c_str());
-    std::fprintf(m_c.out, "FSTRT fuse: %s\n",
-                 chip.fstrtProgrammed ? "programmed (short start-up time)"
-                                      : "unprogrammed (long start-up time)");
+    std::fprintf(m_c.out, "FSTRT fuse: %s\n", FstrtMeaning(chip.fstrtProgrammed).c_str());
     return kDone;
 }
 
@@ -284,7 +282,7 @@ int CommandRun::EraseCommand() {
     const ChipIdentity chip = Start();
     RequireAt90s8535(chip, m_o.force, true);
     Erase();
-    const ChipIdentity after = ReadChipIdentity(Link());
+    const ChipIdentity after = IdentifyChip(Link());
     if (after.lockMode != 1)
         throw Failure{kChipDisagreed, "The chip still reads lock mode " +
                                           std::to_string(after.lockMode) + " after the erase."};
@@ -347,11 +345,10 @@ int CommandRun::Read(Memory memory) {
     RequireReadable(chip);
     const MemoryImage image = ReadMemory(memory);
     m_p.Release();
-    std::size_t end = image.Size();
     // The erased rest of the flash says nothing; the EEPROM is always read whole.
-    if (memory == Memory::Flash && !m_o.all)
-        while (end > 0 && image.At(end - 1) == 0xFF)
-            --end;
+    const std::size_t end = memory == Memory::Flash && !m_o.all
+                                ? formats::EndWithoutErasedTail(image)
+                                : image.Size();
     SaveFile(image, end);
     return kDone;
 }
@@ -384,7 +381,7 @@ int CommandRun::Lock() {
     isp::WriteLockBits(Link(),
                        m_o.lockMode == 2 ? isp::at90s8535::kLockMode2 : isp::at90s8535::kLockMode3);
     m_p.Timing().LockBitsWait(Link());
-    const ChipIdentity after = ReadChipIdentity(Link());
+    const ChipIdentity after = IdentifyChip(Link());
     if (after.lockMode < m_o.lockMode)
         throw Failure{kChipDisagreed, "The chip reads lock mode " + std::to_string(after.lockMode) +
                                           " after writing the lock bits for mode " +
@@ -401,14 +398,12 @@ int CommandRun::Fuse() {
     Programmer::CheckStop();
     isp::WriteFstrt(Link(), m_o.fstrtOn ? TRUE : FALSE);
     m_p.Timing().FuseWriteWait(Link());
-    const ChipIdentity after = ReadChipIdentity(Link());
+    const ChipIdentity after = IdentifyChip(Link());
     if (after.fstrtProgrammed != m_o.fstrtOn)
         throw Failure{kChipDisagreed, std::string("The FSTRT fuse still reads ") +
                                           (after.fstrtProgrammed ? "programmed" : "unprogrammed") +
                                           "."};
-    Summary(std::string("FSTRT fuse ") + (m_o.fstrtOn ? "programmed (short start-up time)."
-                                                      : "unprogrammed (long start-up "
-                                                        "time)."));
+    Summary("FSTRT fuse " + FstrtMeaning(m_o.fstrtOn) + ".");
     return kDone;
 }
 

@@ -1,7 +1,7 @@
 // probe: for a set-up that does not answer, each link of the chain checked on its own, in
 // the order a fault would hide the next: the port, its output lines and MISO, Programming
 // Enable's echo, the signature. Every finding comes with its likely cause.
-#include "tools/cli/ChipIdentity.h"
+#include "tools/cli/ChipChecks.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
 
@@ -160,7 +160,7 @@ int RunProbe(CommandContext& c) {
                   "Programming Enable echoed at attempt " + std::to_string(attempt) +
                       (attempt > 1 ? " (the chip was out of step and came into step)" : ""));
 
-        const ChipIdentity chip = ReadChipIdentity(link);
+        const ChipIdentity chip = IdentifyChip(link);
         link.EndProgram();
         if (chip.SignatureHidden())
             report.Ok("Signature", "unreadable: the chip is in lock mode 3 ('tarvik-cli erase' "

@@ -1,17 +1,16 @@
 // Who is in the socket: the three signature bytes, what they mean, the lock mode and the
-// FSTRT fuse, read at the start of every command that touches the chip.
+// FSTRT fuse, as every front end reads and describes them.
 #pragma once
 
 #include "base/WinTypes.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace isp {
-class SerialLink;
-}
 
-namespace cli {
+class SerialLink;
 
 struct ChipIdentity {
     std::array<BYTE, 3> signature{};
@@ -24,22 +23,19 @@ struct ChipIdentity {
     bool SignatureHidden() const;
 };
 
-ChipIdentity ReadChipIdentity(isp::SerialLink& link);
+// Three Read Signature Bytes and one Read Lock and Fuse Bits, on a chip in programming
+// mode. beforeInstruction, when given, runs before each of the four (a front end's own stop
+// check; the link's run control is asked in any case).
+ChipIdentity ReadChipIdentity(SerialLink& link, const std::function<void()>& beforeInstruction = {});
 
 // "1E 93 03".
 std::string SignatureText(const std::array<BYTE, 3>& signature);
 // What the bytes say: the maker, the flash size and the part, or what a line fault looks
 // like.
 std::string SignatureMeaning(const std::array<BYTE, 3>& signature);
+// "1 (no lock)", "2 (further programming disabled)", "3 (programming and reading disabled)".
 std::string LockModeMeaning(int mode);
+// "programmed (short start-up time)" or "unprogrammed (long start-up time)".
+std::string FstrtMeaning(bool programmed);
 
-// Before anything is erased or written: a chip that is not an AT90S8535 stops the command
-// (status 1) unless forced; so does one in lock mode 3 unless the command erases it
-// (allowLocked) or it is forced.
-void RequireAt90s8535(const ChipIdentity& chip, bool force, bool allowLocked);
-// Before anything is read: lock mode 3 hides the memories.
-void RequireReadable(const ChipIdentity& chip);
-// Before a write that comes without an erase: lock modes 2 and 3 refuse programming.
-void RequireProgrammable(const ChipIdentity& chip);
-
-} // namespace cli
+} // namespace isp

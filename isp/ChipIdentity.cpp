@@ -1,12 +1,10 @@
-#include "tools/cli/ChipIdentity.h"
+#include "isp/ChipIdentity.h"
 
 #include "isp/Instructions.h"
-#include "tools/cli/ExitStatus.h"
-#include "tools/cli/Programmer.h"
 
 #include <cstdio>
 
-namespace cli {
+namespace isp {
 
 namespace {
 
@@ -29,14 +27,18 @@ bool ChipIdentity::SignatureHidden() const {
     return lockMode == 3 || (signature[0] == 0x00 && signature[1] == 0x01 && signature[2] == 0x02);
 }
 
-ChipIdentity ReadChipIdentity(isp::SerialLink& link) {
+ChipIdentity ReadChipIdentity(SerialLink& link, const std::function<void()>& beforeInstruction) {
+    const auto before = [&] {
+        if (beforeInstruction)
+            beforeInstruction();
+    };
     ChipIdentity chip;
     for (BYTE i = 0; i < 3; ++i) {
-        Programmer::CheckStop();
-        chip.signature[i] = isp::ReadSignatureByte(link, i);
+        before();
+        chip.signature[i] = ReadSignatureByte(link, i);
     }
-    Programmer::CheckStop();
-    chip.lockAndFuses = isp::ReadLockAndFuseBits(link);
+    before();
+    chip.lockAndFuses = ReadLockAndFuseBits(link);
     const bool lb1 = (chip.lockAndFuses & kLockBit1) == 0;
     const bool lb2 = (chip.lockAndFuses & kLockBit2) == 0;
     chip.lockMode = lb1 && lb2 ? 3 : (lb1 || lb2) ? 2 : 1;
@@ -99,33 +101,8 @@ std::string LockModeMeaning(int mode) {
     }
 }
 
-void RequireAt90s8535(const ChipIdentity& chip, bool force, bool allowLocked) {
-    if (force)
-        return;
-    if (chip.SignatureHidden()) {
-        if (allowLocked)
-            return;
-        throw Failure{kChipDisagreed, "The chip is in lock mode 3: its signature cannot be read. "
-                                      "'tarvik-cli erase' unlocks it (and clears the flash and "
-                                      "the EEPROM)."};
-    }
-    if (!chip.IsAt90s8535())
-        throw Failure{kChipDisagreed, "The chip's signature is " + SignatureText(chip.signature) +
-                                          ", not an AT90S8535's (1E 93 03)."};
+std::string FstrtMeaning(bool programmed) {
+    return programmed ? "programmed (short start-up time)" : "unprogrammed (long start-up time)";
 }
 
-void RequireReadable(const ChipIdentity& chip) {
-    if (chip.lockMode == 3)
-        throw Failure{kChipDisagreed, "The chip is in lock mode 3: its memories cannot be read. "
-                                      "'tarvik-cli erase' unlocks it (and clears them)."};
-}
-
-void RequireProgrammable(const ChipIdentity& chip) {
-    if (chip.lockMode >= 2)
-        throw Failure{kChipDisagreed,
-                      "The chip is in lock mode " + std::to_string(chip.lockMode) +
-                          ": it refuses programming. 'tarvik-cli erase' unlocks it (and clears "
-                          "the flash and the EEPROM)."};
-}
-
-} // namespace cli
+} // namespace isp
