@@ -16,9 +16,6 @@
 
 namespace {
 
-// The program's own ".rom" first, then the names other tools give Intel HEX files, then
-// everything, for a file that carries no usual extension.
-constexpr char kHexFileFilter[] = "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)";
 constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kFileTooLarge[] = "File too large for the hex buffer (at most 24576 bytes)\n";

@@ -1,5 +1,5 @@
 // The main dialog's window: its template, the bindings of its controls, the routing of
-// their notifications, the initialisation, the system menu's About entry and the icon.
+// their notifications, the initialisation, the system menu's own entries and the icon.
 #include "app/tarvikDlg.h"
 
 #include "app/AboutDlg.h"
@@ -123,12 +123,22 @@ BOOL CTarvikDlg::OnInitDialog() {
     // The dialog's own initialisation: bind the controls and show the members (0 and 0).
     UpdateData(FALSE);
 
-    // The About entry at the end of the system menu.
+    // The window's own entries after Close: the two that read the chip, then About.
     if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this)) {
+        platform::ui::SystemMenu& menu = manager->GetSystemMenu();
+        const std::string readChip = res::LoadString(IDS_READ_CHIP);
+        const std::string information = res::LoadString(IDS_CHIP_INFORMATION);
         const std::string about = res::LoadString(IDS_ABOUTBOX);
+        if (!readChip.empty() || !information.empty()) {
+            menu.AppendMenu(MF_SEPARATOR);
+            if (!readChip.empty())
+                menu.AppendMenu(MF_STRING, IDM_READ_CHIP, readChip);
+            if (!information.empty())
+                menu.AppendMenu(MF_STRING, IDM_CHIP_INFORMATION, information);
+        }
         if (!about.empty()) {
-            manager->GetSystemMenu().AppendMenu(MF_SEPARATOR);
-            manager->GetSystemMenu().AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+            menu.AppendMenu(MF_SEPARATOR);
+            menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
         }
     }
 
@@ -143,10 +153,20 @@ BOOL CTarvikDlg::OnInitDialog() {
 }
 
 void CTarvikDlg::OnSysCommand(UINT nID, LPARAM lParam) {
-    if ((nID & 0xFFF0u) == IDM_ABOUTBOX) {
+    switch (nID & 0xFFF0u) {
+    case IDM_ABOUTBOX: {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
         return;
+    }
+    case IDM_READ_CHIP:
+        OnReadChipToFile();
+        return;
+    case IDM_CHIP_INFORMATION:
+        OnChipInformation();
+        return;
+    default:
+        break;
     }
     if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this))
         manager->DefaultSysCommand(nID, lParam);

@@ -3,7 +3,8 @@
 //
 // Its code is split by concern: tarvikDlg.cpp (the window, its bindings and routing),
 // SerialLink.cpp (the chip's serial programming lines), DeviceOperations.cpp (erase,
-// blank check, program, verify, auto, lock bits), HexLoader.cpp (the Intel HEX loader),
+// blank check, program, verify, auto, lock bits), ChipMenu.cpp (the window menu's Read Chip
+// to File and Chip Information), HexLoader.cpp (the Intel HEX loader),
 // Settings.cpp (stored settings and port selection), EngineFrontEnd.cpp (what the engine
 // shows, through the window). The link and the device operations are the engine's (isp/);
 // the dialog's members of the same names are thin calls into it.
@@ -41,6 +42,10 @@ class CTarvikDlg : public QDialog {
 public:
     static constexpr UINT kFileBufferSize = 24576;
     static constexpr UINT kFlashImageSize = isp::kFlashImageSize;
+    // The file dialogs' filters: the program's own ".rom" first, then the names other tools
+    // give Intel HEX files, then everything, for a file that carries no usual extension.
+    static constexpr char kHexFileFilter[] =
+        "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)";
 
     explicit CTarvikDlg(QWidget* pParent = nullptr);
     ~CTarvikDlg() override;
@@ -107,6 +112,11 @@ protected:
     void RunOnChip(const std::function<void()>& operation);
     // The state of an automatic radio button or check box of the template.
     BOOL IsDlgButtonChecked(int nIDButton) const;
+
+    // The window menu's chip entries: the whole flash into a file the user names, and the
+    // chip's signature, lock mode and FSTRT fuse in a box.
+    void OnReadChipToFile();
+    void OnChipInformation();
 
     // Hex loader.
     void OnButtonOpenHexFile();

@@ -22,6 +22,9 @@ const char* const kProgramErrorPattern =
     "Program Error at address 0x%04X: the chip holds 0x%02X, the file 0x%02X.\n\nThe chip may be "
     "locked (erase it first), or its writes need more time: raise the Byte delay.";
 const char* const kLockBitsPattern = "The lock bits did not take: the chip reads 0x%02X.";
+const char* const kFlashLockedText =
+    "The chip is in lock mode 3: its flash cannot be read.\n\nErase unlocks the chip (and "
+    "clears the flash and the EEPROM).";
 const char* const kNoPortText =
     "No port is chosen.\n\nChoose Lpt1, Lpt2 or Lpt3 under Lpt Port, then click Lock Bit again.";
 
@@ -177,6 +180,51 @@ BOOL DeviceOperations::Verify(const FlashBytes& image, DWORD nLastAddress) {
     }
     m_link.EndProgram();
     m_progress.SetCaption("Verfify Ok");
+    return TRUE;
+}
+
+BOOL DeviceOperations::OpenPortForRead(const char* pszCaption, int nSteps) {
+    m_progress.SetCaption(pszCaption);
+    m_progress.SetPos(0);
+    m_progress.SetRange(0, nSteps);
+    m_progress.SetStep(1);
+    return OpenPort();
+}
+
+// The identity first: in lock mode 3 every read would give back its own address byte, and
+// a file of those bytes would look like a program.
+BOOL DeviceOperations::ReadFlash(FlashBytes& image) {
+    if (!OpenPortForRead("Read Flash", static_cast<int>(at90s8535::kFlashBytes)))
+        return FALSE;
+    TimingRun run(m_link.Timing());
+    if (!BeginProgrammingRun())
+        return FALSE;
+    if (ReadChipIdentity(m_link).lockMode == 3) {
+        m_messages.Show({MessageKind::FlashLocked, kFlashLockedText});
+        m_link.EndProgram();
+        return FALSE;
+    }
+    // The share of the flash read before this byte, 0 % to 99 %, as Blank Check counts.
+    for (DWORD b = 0; b < at90s8535::kFlashBytes; ++b) {
+        image[b] = ReadFlashByte(m_link, b);
+        m_progress.SetCaption(
+            Format("Read Flash %d%%", static_cast<int>(b * 100 / at90s8535::kFlashBytes)));
+        m_progress.StepIt();
+    }
+    m_link.EndProgram();
+    return TRUE;
+}
+
+BOOL DeviceOperations::ReadIdentity(ChipIdentity& chip) {
+    if (!OpenPortForRead("Chip Information", 1))
+        return FALSE;
+    TimingRun run(m_link.Timing());
+    if (!BeginProgrammingRun())
+        return FALSE;
+    chip = ReadChipIdentity(m_link);
+    m_link.EndProgram();
+    m_progress.StepIt();
+    m_progress.SetCaption("Chip Information Ok");
     return TRUE;
 }
 

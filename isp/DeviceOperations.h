@@ -1,11 +1,12 @@
 // The device operations as one engine that every front end uses: erase, blank check,
-// program, verify, auto and the lock bits, each a complete programming run (the port
+// program, verify, auto, the lock bits, the read of the flash and of the chip's identity, each a complete programming run (the port
 // opened for it, the reset sequence, Programming Enable, the instructions with their waits,
 // the release of the chip). What they show goes through Progress and Messages, the port is
 // opened through PortOpener, the timing is the link's policy.
 #pragma once
 
 #include "base/WinTypes.h"
+#include "isp/ChipIdentity.h"
 #include "isp/FlashImage.h"
 #include "isp/Messages.h"
 #include "isp/PortOpener.h"
@@ -38,6 +39,13 @@ public:
     // operations open theirs. With no choice only the message "No select Lock bit".
     void LockBit(LockChoice choice);
 
+    // The whole flash into image, every byte of it; FALSE, after its message, when the chip
+    // is in lock mode 3 (its flash reads as the instructions' own address bytes). The
+    // caption ends at the last percentage: what becomes of the bytes is the caller's.
+    BOOL ReadFlash(FlashBytes& image);
+    // The signature, the lock mode and the FSTRT fuse into chip.
+    BOOL ReadIdentity(ChipIdentity& chip);
+
     // The writing of the image inside a programming run that has begun; FALSE, after its
     // message, at the first byte that does not read back as written.
     int WriteFlash(const FlashBytes& image, DWORD nLastAddress);
@@ -49,6 +57,8 @@ public:
 private:
     // Opens the port for a flash operation; FALSE when it stays closed.
     BOOL OpenPort();
+    // The bar of a read (its caption, nSteps steps of 1 from 0), then OpenPort.
+    BOOL OpenPortForRead(const char* pszCaption, int nSteps);
 
     SerialLink& m_link;
     Progress& m_progress;

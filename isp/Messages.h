@@ -20,6 +20,7 @@ enum class MessageKind {
     EraseIncomplete,  // word 0 does not read erased after Chip Erase and its wait
     ProgramError,     // a written byte does not read back as written
     LockBitsNotTaken, // a lock bit asked for does not read programmed
+    FlashLocked,      // a read of the flash found the chip in lock mode 3
 };
 
 struct Message {

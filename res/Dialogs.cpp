@@ -149,9 +149,16 @@ const DialogTemplate& Dialog(int id) {
 }
 
 std::string LoadString(int id) {
-    if (id == IDS_ABOUTBOX)
+    switch (id) {
+    case IDS_ABOUTBOX:
         return "&About tarvik...";
-    return {};
+    case IDS_READ_CHIP:
+        return "&Read Chip to File...";
+    case IDS_CHIP_INFORMATION:
+        return "Chip &Information...";
+    default:
+        return {};
+    }
 }
 
 platform::ui::DialogResources DialogResources() {

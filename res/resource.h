@@ -8,6 +8,8 @@ inline constexpr int IDD_LPT_DIALOG = 129;
 
 // Strings.
 inline constexpr int IDS_ABOUTBOX = 101;
+inline constexpr int IDS_READ_CHIP = 102;
+inline constexpr int IDS_CHIP_INFORMATION = 103;
 
 // Pictures.
 inline constexpr int IDR_MAINFRAME = 130; // the program's icon
@@ -32,5 +34,10 @@ inline constexpr int IDC_BUTTON_LOCK_BIT = 1014;
 inline constexpr int IDC_RADIO_LOCK1 = 1015;
 inline constexpr int IDC_RADIO_LOCK2 = 1016;
 
-// The system-menu command of the About entry.
+// The system-menu commands of the window's own entries: multiples of 16 below 0xF000, as
+// the system menu keeps the low four bits and the ids from 0xF000 up for itself.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+inline constexpr unsigned IDM_READ_CHIP = 0x0020;
+inline constexpr unsigned IDM_CHIP_INFORMATION = 0x0030;
+static_assert(IDM_ABOUTBOX % 16 == 0 && IDM_READ_CHIP % 16 == 0 && IDM_CHIP_INFORMATION % 16 == 0);
+static_assert(IDM_ABOUTBOX < 0xF000 && IDM_READ_CHIP < 0xF000 && IDM_CHIP_INFORMATION < 0xF000);

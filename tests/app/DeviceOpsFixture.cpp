@@ -10,6 +10,10 @@
 DeviceOpsFixture::DeviceOpsFixture()
     : m_hardware(testing_support::InstallStandardScene(m_pc, m_adapter)) {
     m_config.WriteProfile("[S8535]\r\nLPT PORT=1\r\nDELAY BIT=1\r\nDELAY BYTE=1\r\n");
+    RecordModals();
+}
+
+void DeviceOpsFixture::RecordModals() {
     platform::ui::InstallModalRunner([this](QDialog& dialog) {
         m_modals.push_back(dialog.windowTitle().toStdString());
         return 1;

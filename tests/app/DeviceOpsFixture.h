@@ -40,6 +40,9 @@ protected:
     std::string Caption() { return Dialog().m_Progress.GetWindowText(); }
     int BarPos() { return Dialog().m_Progress.GetPos(); }
     void ClickLockRadio(int id);
+    // Records the small modal dialogs in m_modals (again, after a test helper that put the
+    // safety net back).
+    void RecordModals();
     void Click(int id);
 
     tarvik::test::ScopedConfigHome m_config;

@@ -163,7 +163,9 @@ TEST(DialogTemplates, FirstRunNoticeIsTemplate129AndAboutBox100) {
 
 TEST(DialogTemplates, StringsAndPictures) {
     EXPECT_EQ(res::LoadString(101), "&About tarvik...");
-    EXPECT_EQ(res::LoadString(102), "");
+    EXPECT_EQ(res::LoadString(102), "&Read Chip to File...");
+    EXPECT_EQ(res::LoadString(103), "Chip &Information...");
+    EXPECT_EQ(res::LoadString(104), "");
     const QImage bitmap = res::BitmapImage(131);
     EXPECT_EQ(bitmap.size(), QSize(55, 40));
     EXPECT_EQ(bitmap.depth(), 24);

@@ -10,9 +10,11 @@
 #include "tests/app/ModalDriver.h"
 
 #include "platform/ui/DialogBuilder.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QuitOnSignals.h"
 #include "res/resource.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +24,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -225,6 +228,40 @@ TEST_F(WindowDuringRunTest, EscapeOrCloseStopsAtTheNextInstructionReleasesAndEnd
         EXPECT_FALSE(Dialog().isVisible()) << "the window has ended";
         EXPECT_EQ(Dialog().result(), IDCANCEL);
         EXPECT_EQ(Dialog().m_nDelayByte, 1u);
+        EXPECT_TRUE(Boxes().empty());
+    }
+}
+
+// Read Chip to File stopped halfway: the byte whose caption shows 50 % (byte 4096) is the
+// last one read, the chip runs again, the window ends, and no file, not even part of one,
+// is left behind.
+TEST_F(WindowDuringRunTest, AStopDuringReadChipToFileReleasesTheChipAndWritesNoFile) {
+    for (const StopCase& stop : kStops) {
+        SCOPED_TRACE(stop.name);
+        platform::ui::QuitOnSignals quitOnSignals;
+        m_dialog.reset();
+        Dialog();
+        m_captions.clear();
+        Chip().ClearCounters();
+        tarvik::test::TemporaryFolder folder("tarvik-stopped-read");
+        platform::ui::ScriptedFileDialogPresenter files;
+        files.Choose(folder / "chip.rom");
+        AtCaption("Read Flash 50%", stop.post);
+        {
+            tarvik::test::PopupChooser menu("&Read Chip to File...");
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    Dialog().mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(&Dialog(), &click);
+        }
+        EXPECT_EQ(Chip().Counters().instructions, 1u + 4u + 4097u) << "a read after the stop";
+        EXPECT_TRUE(m_adapter.Sck());
+        EXPECT_TRUE(m_adapter.Reset()) << "the chip runs again";
+        EXPECT_TRUE(m_adapter.Mosi());
+        EXPECT_FALSE(Contains("Read Flash Ok"));
+        EXPECT_EQ(Caption(), "Read Flash 50%");
+        EXPECT_FALSE(Dialog().isVisible()) << "the window has ended";
+        EXPECT_EQ(Dialog().result(), IDCANCEL);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
         EXPECT_TRUE(Boxes().empty());
     }
 }

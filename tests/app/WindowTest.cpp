@@ -251,6 +251,11 @@ TEST_F(WindowTest, EnterAndSpaceOnTheFocusedEraseButtonRunErase) {
     EXPECT_TRUE(Dialog().isVisible()) << "Enter on a push button is no OK command";
 }
 
+// Close, then the entries that read the chip, then About, each group set apart.
+const std::vector<std::string> kWindowMenu = {
+    "&Close\tAlt+F4",       "-", "&Read Chip to File...", "Chip &Information...", "-",
+    "&About tarvik..."};
+
 TEST_F(WindowTest, RightClickOffersTheSystemMenuWithTheAboutEntry) {
     StoreSettings(1, 3, 4);
     Start();
@@ -262,7 +267,7 @@ TEST_F(WindowTest, RightClickOffersTheSystemMenuWithTheAboutEntry) {
 
     ASSERT_EQ(chooser.Menus().size(), 1u);
     EXPECT_EQ(chooser.Menus()[0],
-              (std::vector<std::string>{"&Close\tAlt+F4", "-", "&About tarvik..."}));
+              kWindowMenu);
     ASSERT_EQ(m_modal.Titles(), (std::vector<std::string>{"About tarvik"}));
     EXPECT_TRUE(m_modal.ShownDialogs()[0].mainWindowVisible);
     // The dialog is as it was.
@@ -300,7 +305,7 @@ TEST_F(WindowTest, AltSpaceOpensTheWindowMenuWhateverHasTheFocus) {
         QTest::keyClick(c.focus, Qt::Key_Space, Qt::AltModifier);
         ASSERT_EQ(chooser.Menus().size(), 1u) << "no window menu";
         EXPECT_EQ(chooser.Menus()[0],
-                  (std::vector<std::string>{"&Close\tAlt+F4", "-", "&About tarvik..."}));
+                  kWindowMenu);
         EXPECT_TRUE(Boxes().empty());
         EXPECT_TRUE(m_modal.ShownDialogs().empty());
         EXPECT_EQ(Dialog().m_Progress.GetWindowText(), caption) << "an operation ran";

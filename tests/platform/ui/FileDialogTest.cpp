@@ -5,6 +5,7 @@
 #include "platform/ui/Help.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,43 @@ TEST(HexFileDialogTest, TypedNameOfMissingFileIsReturnedWithFullPath) {
     EXPECT_EQ(selectedFilter, "Hex File (*.rom)");
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, missing.toStdString());
+}
+
+// The save dialog: a name typed without an extension gets the first one of the filter the
+// user picked in the list (none for "All files"); a name with one keeps it.
+TEST(HexFileDialogTest, SaveAddsTheChosenFiltersExtensionToABareName) {
+    struct Case {
+        int downs; // presses of Down in the filter list
+        const char* typed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {0, "chip", "chip.rom"},    {1, "chip", "chip.hex"},       {2, "chip", "chip"},
+        {0, "chip.bin", "chip.bin"}, {1, "chip.rom", "chip.rom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        bool saving = false;
+        WhenDialogOpen([&](QFileDialog& dialog) {
+            saving = dialog.acceptMode() == QFileDialog::AcceptSave;
+            dialog.setDirectory(folder.path());
+            auto* list = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < c.downs; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            dialog.selectFile(c.typed);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+
+        const std::optional<std::string> chosen = GetSaveFileName(
+            nullptr, "Hex File (*.rom);;Intel HEX (*.hex *.ihx *.ihex);;All files (*)");
+
+        EXPECT_TRUE(saving);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, folder.filePath(c.chosen).toStdString());
+    }
 }
 
 TEST(HexFileDialogTest, F1AsksForHelpAndLeavesTheDialogOpen) {
