@@ -2,9 +2,11 @@
 // start-up box's lines (each kind of port finding, and the line for a PC without ports), and
 // the boxes of the operations that send nothing to the chip.
 #include "app/StartupReport.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/Help.h"
 #include "res/resource.h"
 #include "tests/app/DeviceOpsFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -85,6 +87,33 @@ TEST_F(UserGuideBoxesTest, QuotesTheBoxesOfOperationsThatSendNothing) {
         ASSERT_EQ(Boxes().size(), 1u);
         ExpectQuoted(guide, Boxes()[0]);
     }
+}
+
+// The window menu's boxes, as the guide quotes them: the locked chip's, the first paragraph
+// of a failed write, and each line of Chip Information but its values.
+TEST_F(UserGuideBoxesTest, QuotesTheBoxesOfTheWindowMenu) {
+    const QString guide = GuideText();
+    tarvik::test::TemporaryFolder folder("tarvik-guide-boxes");
+    platform::ui::ScriptedFileDialogPresenter files;
+    sim::ChipContents locked;
+    locked.lockBit1Programmed = true;
+    locked.lockBit2Programmed = true;
+    Chip().Memory().SetContents(locked);
+    files.Choose(folder / "locked.rom");
+    Dialog().OnSysCommand(IDM_READ_CHIP, 0);
+    Dialog().OnSysCommand(IDM_CHIP_INFORMATION, 0);
+    Chip().Memory().SetContents(sim::ChipContents{});
+    files.Choose(folder / "missing/chip.rom");
+    Dialog().OnSysCommand(IDM_READ_CHIP, 0);
+    Dialog().OnSysCommand(IDM_CHIP_INFORMATION, 0);
+    ASSERT_EQ(Boxes().size(), 4u);
+    ExpectQuoted(guide, Boxes()[0]);
+    for (const int info : {1, 3})
+        for (const QString& line : QString::fromStdString(Boxes()[info]).split('\n'))
+            EXPECT_TRUE(line.isEmpty() || guide.contains(line.simplified()))
+                << "the guide lacks: " << line.toStdString();
+    const std::string written = Boxes()[2];
+    ExpectQuoted(guide, written.substr(0, written.find("\n\n")));
 }
 
 } // namespace
