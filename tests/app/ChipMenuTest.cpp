@@ -156,6 +156,20 @@ TEST_F(ChipMenuTest, TheNameChoosesTheFormatAndTheFlashDecidesTheLength) {
     }
 }
 
+// Lock 1 Bit forbids programming, not reading: such a chip is read like any other.
+TEST_F(ChipMenuTest, AChipInLockModeTwoIsReadInFull) {
+    PutOnChip({0x12, 0x34, 0x56}, true, false);
+    const std::string path = m_folder / "mode2.rom";
+    m_files.Choose(path);
+    Choose(kReadEntry);
+    EXPECT_TRUE(Boxes().empty());
+    formats::MemoryImage image(formats::Memory::Flash);
+    ASSERT_TRUE(formats::DecodeIntelHex(ReadText(path), image).ok);
+    EXPECT_EQ(image.End(), 3u);
+    EXPECT_EQ(image.At(2), 0x56);
+    EXPECT_TRUE(Chip().Memory().ProgrammingLocked()) << "the read leaves the lock alone";
+}
+
 TEST_F(ChipMenuTest, CancellingTheDialogWritesNothingAndSendsNothing) {
     PutOnChip({0x12, 0x34});
     const std::string before = Caption();
