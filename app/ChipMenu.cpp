@@ -46,9 +46,8 @@ void CTarvikDlg::OnReadChipToFile() {
         formats::MemoryImage image(formats::Memory::Flash);
         for (std::size_t b = 0; b < flash.size(); ++b)
             image.Set(b, flash[b]);
-        const formats::FileResult written =
-            formats::WriteImageFile(*path, image, formats::EndWithoutErasedTail(image),
-                                    formats::FormatForName(*path));
+        const formats::FileResult written = formats::WriteImageFile(
+            *path, image, formats::EndWithoutErasedTail(image), formats::FormatForName(*path));
         if (!written.ok) {
             AfxMessageBox(this, kWriteFailedText + written.message, MB_ICONEXCLAMATION);
             return;

@@ -26,7 +26,8 @@ struct ChipIdentity {
 // Three Read Signature Bytes and one Read Lock and Fuse Bits, on a chip in programming
 // mode. beforeInstruction, when given, runs before each of the four (a front end's own stop
 // check; the link's run control is asked in any case).
-ChipIdentity ReadChipIdentity(SerialLink& link, const std::function<void()>& beforeInstruction = {});
+ChipIdentity ReadChipIdentity(SerialLink& link,
+                              const std::function<void()>& beforeInstruction = {});
 
 // "1E 93 03".
 std::string SignatureText(const std::array<BYTE, 3>& signature);

@@ -1,8 +1,9 @@
 // The device operations as one engine that every front end uses: erase, blank check,
-// program, verify, auto, the lock bits, the read of the flash and of the chip's identity, each a complete programming run (the port
-// opened for it, the reset sequence, Programming Enable, the instructions with their waits,
-// the release of the chip). What they show goes through Progress and Messages, the port is
-// opened through PortOpener, the timing is the link's policy.
+// program, verify, auto, the lock bits, and the reads of the flash and of the chip's
+// identity, each a complete programming run (the port opened for it, the reset sequence,
+// Programming Enable, the instructions with their waits, the release of the chip). What
+// they show goes through Progress and Messages, the port is opened through PortOpener, the
+// timing is the link's policy.
 #pragma once
 
 #include "base/WinTypes.h"

@@ -45,10 +45,9 @@ public:
         // The dialog asks before it lets an existing file be chosen.
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
         dialog.setDefaultSuffix(FirstExtension(dialog.selectedNameFilter()));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString& chosen) {
-                             dialog.setDefaultSuffix(FirstExtension(chosen));
-                         });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FirstExtension(chosen)); });
         return Run(dialog);
     }
 
@@ -94,9 +93,8 @@ ScriptedFileDialogPresenter::ChooseFileToSave(QWidget* owner, const std::string&
     return Answer(owner, filter, true);
 }
 
-std::optional<std::string> ScriptedFileDialogPresenter::Answer(QWidget* owner,
-                                                               const std::string& filter,
-                                                               bool save) {
+std::optional<std::string>
+ScriptedFileDialogPresenter::Answer(QWidget* owner, const std::string& filter, bool save) {
     m_requests.push_back({owner, filter, save});
     if (m_answers.empty())
         return std::nullopt;

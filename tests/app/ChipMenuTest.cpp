@@ -195,8 +195,10 @@ TEST_F(ChipMenuTest, AFileThatCannotBeWrittenGivesABoxAndLeavesNoPartialFile) {
     };
     std::filesystem::create_directory(m_folder.Path() / "taken.rom");
     const Case cases[] = {
-        {"a folder that does not exist", m_folder / "missing/chip.rom",
-         "No such file or directory", {"taken.rom"}},
+        {"a folder that does not exist",
+         m_folder / "missing/chip.rom",
+         "No such file or directory",
+         {"taken.rom"}},
         {"a folder of that name", m_folder / "taken.rom", "Is a directory", {"taken.rom"}},
     };
     for (const Case& c : cases) {
@@ -225,7 +227,12 @@ TEST_F(ChipMenuTest, ALockedChipNoChipOrNoPortGiveTheirBoxAndNoFile) {
         std::vector<std::string> modals;
     };
     const Case cases[] = {
-        {"lock mode 3", [&] { PutOnChip({0x12, 0x34}, true, true); }, kLockedText, {}},
+        {"lock mode 3",
+         [&] {
+             PutOnChip({0x12, 0x34}, true, true);
+         },
+         kLockedText,
+         {}},
         {"no chip", [&] { m_adapter.SetChipPresent(false); }, kNoDevicePrefix, {}},
         {"no port chosen",
          [&] {
@@ -283,16 +290,32 @@ TEST_F(ChipMenuTest, ChipInformationShowsSignatureLockModeAndFuse) {
         std::string text;
     };
     const Case cases[] = {
-        {"a healthy chip", {0x1E, 0x93, 0x03}, false, false, false,
+        {"a healthy chip",
+         {0x1E, 0x93, 0x03},
+         false,
+         false,
+         false,
          "Signature: 1E 93 03 (Atmel, 8 KB flash, AT90S8535)\nLock mode: 1 (no lock)\n"
          "FSTRT: unprogrammed (long start-up time)"},
-        {"another part", {0x1E, 0x93, 0x01}, false, false, true,
+        {"another part",
+         {0x1E, 0x93, 0x01},
+         false,
+         false,
+         true,
          "Signature: 1E 93 01 (Atmel, 8 KB flash, part 01: not an AT90S8535)\nLock mode: 1 (no "
          "lock)\nFSTRT: programmed (short start-up time)"},
-        {"lock mode 2", {0x1E, 0x93, 0x03}, true, false, false,
+        {"lock mode 2",
+         {0x1E, 0x93, 0x03},
+         true,
+         false,
+         false,
          "Signature: 1E 93 03 (Atmel, 8 KB flash, AT90S8535)\nLock mode: 2 (further programming "
          "disabled)\nFSTRT: unprogrammed (long start-up time)"},
-        {"lock mode 3", {0x1E, 0x93, 0x03}, true, true, true,
+        {"lock mode 3",
+         {0x1E, 0x93, 0x03},
+         true,
+         true,
+         true,
          "Signature: unreadable (the chip is in lock mode 3)\nLock mode: 3 (programming and "
          "reading disabled)\nFSTRT: programmed (short start-up time)\n\nErase unlocks the chip "
          "(and clears the flash and the EEPROM)."},
@@ -306,7 +329,8 @@ TEST_F(ChipMenuTest, ChipInformationShowsSignatureLockModeAndFuse) {
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0], c.text);
         EXPECT_EQ(m_boxes.Boxes()[0].type, MB_ICONINFORMATION);
-        EXPECT_EQ(Captions(), (std::vector<std::string>{"Chip Information", "Chip Information Ok"}));
+        EXPECT_EQ(Captions(),
+                  (std::vector<std::string>{"Chip Information", "Chip Information Ok"}));
         EXPECT_EQ(BarPos(), 1);
         EXPECT_EQ(m_clock->Sleeps(), kResetWaits);
         EXPECT_EQ(Chip().Counters().instructions, 1u + 4u);
@@ -329,7 +353,7 @@ TEST_F(ChipMenuTest, ChipInformationWithoutAChipSaysNoDeviceAnswers) {
 TEST_F(ChipMenuTest, TheWindowMenuOffersTheEntriesBeforeAbout) {
     Choose("");
     EXPECT_EQ(m_menus[0], (std::vector<std::string>{"&Close\tAlt+F4", "-", kReadEntry,
-                                                kInformationEntry, "-", "&About tarvik..."}));
+                                                    kInformationEntry, "-", "&About tarvik..."}));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Chip().Counters().framesReceived, 0u);
 }

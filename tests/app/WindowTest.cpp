@@ -252,9 +252,8 @@ TEST_F(WindowTest, EnterAndSpaceOnTheFocusedEraseButtonRunErase) {
 }
 
 // Close, then the entries that read the chip, then About, each group set apart.
-const std::vector<std::string> kWindowMenu = {
-    "&Close\tAlt+F4",       "-", "&Read Chip to File...", "Chip &Information...", "-",
-    "&About tarvik..."};
+const std::vector<std::string> kWindowMenu = {"&Close\tAlt+F4",       "-", "&Read Chip to File...",
+                                              "Chip &Information...", "-", "&About tarvik..."};
 
 TEST_F(WindowTest, RightClickOffersTheSystemMenuWithTheAboutEntry) {
     StoreSettings(1, 3, 4);
@@ -266,8 +265,7 @@ TEST_F(WindowTest, RightClickOffersTheSystemMenuWithTheAboutEntry) {
     QApplication::sendEvent(&Dialog(), &click);
 
     ASSERT_EQ(chooser.Menus().size(), 1u);
-    EXPECT_EQ(chooser.Menus()[0],
-              kWindowMenu);
+    EXPECT_EQ(chooser.Menus()[0], kWindowMenu);
     ASSERT_EQ(m_modal.Titles(), (std::vector<std::string>{"About tarvik"}));
     EXPECT_TRUE(m_modal.ShownDialogs()[0].mainWindowVisible);
     // The dialog is as it was.
@@ -304,8 +302,7 @@ TEST_F(WindowTest, AltSpaceOpensTheWindowMenuWhateverHasTheFocus) {
         c.focus->setFocus();
         QTest::keyClick(c.focus, Qt::Key_Space, Qt::AltModifier);
         ASSERT_EQ(chooser.Menus().size(), 1u) << "no window menu";
-        EXPECT_EQ(chooser.Menus()[0],
-                  kWindowMenu);
+        EXPECT_EQ(chooser.Menus()[0], kWindowMenu);
         EXPECT_TRUE(Boxes().empty());
         EXPECT_TRUE(m_modal.ShownDialogs().empty());
         EXPECT_EQ(Dialog().m_Progress.GetWindowText(), caption) << "an operation ran";

@@ -1,10 +1,10 @@
 #include "tools/cli/Commands.h"
 
 #include "base/Clock.h"
+#include "formats/ImageFile.h"
 #include "isp/Instructions.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
-#include "formats/ImageFile.h"
 
 #include <cstdarg>
 #include <vector>
@@ -346,9 +346,8 @@ int CommandRun::Read(Memory memory) {
     const MemoryImage image = ReadMemory(memory);
     m_p.Release();
     // The erased rest of the flash says nothing; the EEPROM is always read whole.
-    const std::size_t end = memory == Memory::Flash && !m_o.all
-                                ? formats::EndWithoutErasedTail(image)
-                                : image.Size();
+    const std::size_t end =
+        memory == Memory::Flash && !m_o.all ? formats::EndWithoutErasedTail(image) : image.Size();
     SaveFile(image, end);
     return kDone;
 }

@@ -70,7 +70,7 @@ TEST(HexFileDialogTest, SaveAddsTheChosenFiltersExtensionToABareName) {
         const char* chosen;
     };
     const Case cases[] = {
-        {0, "chip", "chip.rom"},    {1, "chip", "chip.hex"},       {2, "chip", "chip"},
+        {0, "chip", "chip.rom"},     {1, "chip", "chip.hex"},     {2, "chip", "chip"},
         {0, "chip.bin", "chip.bin"}, {1, "chip.rom", "chip.rom"},
     };
     for (const Case& c : cases) {
