@@ -4,6 +4,7 @@
 #include "platform/Machine.h"
 #include "platform/Profile.h"
 #include "platform/startup/PlatformOptions.h"
+#include "platform/startup/SimulatedChipSettings.h"
 #include "platform/startup/SimulationSetup.h"
 #include "platform/ui/QuitOnSignals.h"
 
@@ -49,6 +50,12 @@ int main(int argc, char** argv) {
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
         if (!StartSimulation(*simulation))
             return 1;
+        if (const std::string error =
+                platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
+            !error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+            return 2;
+        }
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
             std::fprintf(stderr, "%s: %s", name.c_str(), simulation->Messages().c_str());
             return 1;

@@ -1,6 +1,7 @@
 #include "platform/startup/SimulatedChipSettings.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <sstream>
 
 namespace platform {
@@ -52,6 +53,11 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
     }
     adapter.Chip().Memory().SetTimings(timings);
     return {};
+}
+
+std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter) {
+    const char* settings = std::getenv("TARVIK_SIM_CHIP");
+    return settings == nullptr ? std::string() : ApplySimulatedChipSettings(settings, adapter);
 }
 
 } // namespace platform

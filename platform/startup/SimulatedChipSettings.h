@@ -18,4 +18,8 @@ namespace platform {
 // Applies the settings; the reason when the text is not understood, empty otherwise.
 std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter);
 
+// The same for the value of TARVIK_SIM_CHIP, when it is set; every program that runs on the
+// simulated PC calls this once, so they all see the same chip.
+std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter);
+
 } // namespace platform

@@ -2,6 +2,7 @@
 // and a wrong option are answered without the toolkit ever looking for a display.
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun RunProgram(const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+ProgramRun RunProgram(const QStringList& arguments,
+                      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
     QProcess program;
@@ -70,6 +71,22 @@ TEST(CommandLineTest, AWrongArgumentPrintsTheUsageToStandardErrorAndEndsWithTwo)
         const std::string expected = std::string(c.first) + "Usage: tarvik ";
         EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
     }
+}
+
+// The simulated chip's settings are read once the simulated PC exists: one that is not
+// understood ends the program before its window opens.
+TEST(CommandLineTest, ASimulatedChipSettingNotUnderstoodEndsWithTwo) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARVIK_SIM_CHIP"), QStringLiteral("socket=sideways"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    const ProgramRun run =
+        RunProgram({"-platform", "offscreen", "--simulate=" + folder.filePath("chip.hex")},
+                   environment);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "tarvik: TARVIK_SIM_CHIP: 'socket=sideways' is not understood\n");
 }
 
 } // namespace

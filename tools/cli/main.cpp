@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -97,13 +96,11 @@ int main(int argc, char** argv) {
         }
         if (!simulation->Messages().empty())
             std::fputs(simulation->Messages().c_str(), stderr);
-        if (const char* settings = std::getenv("TARVIK_SIM_CHIP"); settings != nullptr) {
-            const std::string error =
-                platform::ApplySimulatedChipSettings(settings, simulation->Adapter());
-            if (!error.empty()) {
-                std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-                return cli::kUsageOrFile;
-            }
+        if (const std::string error =
+                platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
+            !error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            return cli::kUsageOrFile;
         }
         platform::SelectMachine(&simulation->Machine());
     }
