@@ -8,8 +8,8 @@
 //   BM_LeaveResetAfterAChange   RESET rising after a flash write, with the session's save
 //   BM_LeaveResetUnchanged      the same edge with nothing changed: no save, the baseline
 //   BM_SaveChipState            the save alone, as the session makes it, with the slowest
-#include "platform/startup/SimulationSetup.h"
 #include "platform/AtomicFile.h"
+#include "platform/startup/SimulationSetup.h"
 #include "sim/ChipStateFile.h"
 
 #include <benchmark/benchmark.h>

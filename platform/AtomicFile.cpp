@@ -168,7 +168,8 @@ void AtomicFile::Discard() {
 
 int WriteFileAtomically(const std::string& target, std::string_view content, NewFile newFile) {
     AtomicFile file;
-    if (!file.Create(target, newFile) || !file.Write(content.data(), content.size()) || !file.Commit())
+    if (!file.Create(target, newFile) || !file.Write(content.data(), content.size()) ||
+        !file.Commit())
         return file.Error() != 0 ? file.Error() : EIO;
     return 0;
 }

@@ -82,9 +82,8 @@ TEST(CommandLineTest, ASimulatedChipSettingNotUnderstoodEndsWithTwo) {
     environment.insert(QStringLiteral("TARVIK_SIM_CHIP"), QStringLiteral("socket=sideways"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
-    const ProgramRun run =
-        RunProgram({"-platform", "offscreen", "--simulate=" + folder.filePath("chip.hex")},
-                   environment);
+    const ProgramRun run = RunProgram(
+        {"-platform", "offscreen", "--simulate=" + folder.filePath("chip.hex")}, environment);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "tarvik: TARVIK_SIM_CHIP: 'socket=sideways' is not understood\n");
 }

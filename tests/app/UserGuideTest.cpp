@@ -53,9 +53,9 @@ TEST(UserGuideTest, QuotesEveryLineOfTheStartupBox) {
         }
     }
     for (const std::string& line : lines) {
-        ExpectQuoted(guide, QString::fromStdString(line)
-                                .replace("/dev/parport0", "/dev/parportN")
-                                .toStdString());
+        ExpectQuoted(
+            guide,
+            QString::fromStdString(line).replace("/dev/parport0", "/dev/parportN").toStdString());
     }
 }
 

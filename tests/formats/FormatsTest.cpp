@@ -1,11 +1,11 @@
 // The image formats: hostile input of every kind refused with the line that is wrong, the
 // standard's addressing and record types honoured, and what is written read back the same.
-#include "tests/formats/ElfBuilder.h"
 #include "formats/ElfImage.h"
 #include "formats/ImageFile.h"
 #include "formats/IntelHex.h"
 #include "formats/RawBinary.h"
 #include "formats/SRecord.h"
+#include "tests/formats/ElfBuilder.h"
 
 #include <gtest/gtest.h>
 

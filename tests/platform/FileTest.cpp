@@ -82,7 +82,7 @@ TEST_F(FileTest, ExclusiveOpenRefusesASecondExclusiveOpen) {
 TEST_F(FileTest, OnlyRegularFilesAreOpenedForReadingAndNothingBlocks) {
     ASSERT_EQ(::mkfifo(Path("fifo.rom").c_str(), 0600), 0);
     for (const std::string& path : {Path("fifo.rom"), std::string("/dev/zero"),
-                                   std::string("/dev/urandom"), std::string("/dev/null")}) {
+                                    std::string("/dev/urandom"), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         const auto start = std::chrono::steady_clock::now();
         CFileException error;
