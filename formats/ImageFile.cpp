@@ -40,6 +40,26 @@ std::string SystemText(int error) {
     return std::strerror(error);
 }
 
+// Writes bytes into a FIFO or a device that is already there; 0, or the errno value. The
+// open does not wait: a FIFO that nobody reads is refused at once (ENXIO).
+int WriteInto(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int status = ::fcntl(fd, F_GETFL);
+    int error = status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ? errno : 0;
+    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno != EINTR)
+            error = errno;
+        else if (put > 0)
+            done += static_cast<std::size_t>(put);
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
 FileResult Fail(const std::string& path, const std::string& message) {
     return {false, path + ": " + message};
 }
@@ -183,6 +203,14 @@ FileResult WriteImageFile(const std::string& path, const MemoryImage& image, std
         break;
     case Format::Elf:
         return Fail(path, "ELF files are read, not written; choose ihex, srec or binary");
+    }
+    // A FIFO or a device (/dev/stdout, /dev/null) takes the bytes as they are; only a regular
+    // file, or none, is replaced whole. A directory is left to the replace, which refuses it.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        if (const int error = WriteInto(path, bytes); error != 0)
+            return Fail(path, SystemText(error));
+        return {true, {}, format};
     }
     if (const int error = platform::WriteFileAtomically(path, bytes, platform::NewFile::Shared);
         error != 0)

@@ -88,7 +88,12 @@ bool AtomicFile::Create(const std::string& target, NewFile newFile) {
     if (newFile == NewFile::Private)
         mode = kNewFileMode;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // Only a file is replaced: a rename over a FIFO or a device node would take its place
+    // (as root even /dev/null's). A directory is refused by the rename itself.
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
+        return Fail(EEXIST);
+    if (exists && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
     const mode_t createMode = mode ? kNewFileMode : kSharedFileMode;
 

@@ -143,7 +143,9 @@ namespace {
 // Where the bytes of a receive go: a regular destination (or a new one) gets a temporary
 // file beside it that replaces it only once the last byte is in, so a receive that fails
 // keeps the file that was there; a device or a FIFO named as the destination is written
-// directly, since it cannot be replaced.
+// directly, since it cannot be replaced, and without a lock: its node is shared by every
+// program on the machine, and a lock on it would only make two receives into /dev/null
+// refuse each other.
 class ReceiveTarget {
 public:
     // FALSE with the last error set when the destination cannot be written.
@@ -152,7 +154,7 @@ public:
         struct stat info {};
         if (::stat(sPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
             m_direct = true;
-            return m_file.Open(sPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite);
+            return m_file.Open(sPath, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone);
         }
         if (char* resolved = ::realpath(sPath.c_str(), nullptr)) { // a link: where it points
             target = resolved;

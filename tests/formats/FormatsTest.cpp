@@ -10,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -405,6 +411,40 @@ TEST_F(ImageFiles, AWriteThatFailsLeavesWhatWasThereAndNoTemporaryFile) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_dir))
         ++entries;
     EXPECT_EQ(entries, 1u); // only the folder: the temporary file is gone
+}
+
+// A FIFO or a device named as the file is written into, never replaced: the node stays what
+// it was (replacing /dev/null with a file would break the machine), and what goes through a
+// FIFO is the whole file, as `read /dev/stdout | ...` expects. Shown on a FIFO of the test's
+// own, so that a fault can damage nothing outside it.
+TEST_F(ImageFiles, AFifoOrADeviceIsWrittenIntoAndStaysWhatItWas) {
+    MemoryImage image(Memory::Flash);
+    image.Set(0, 0x12);
+    image.Set(1, 0x34);
+    const std::string fifo = m_dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Open for reading first, without waiting for a writer; the text fits the pipe's buffer.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const formats::FileResult piped = formats::WriteImageFile(fifo, image, 2, Format::IntelHex);
+    EXPECT_TRUE(piped.ok) << piped.message;
+    std::string received(4096, '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_EQ(received, formats::EncodeIntelHex(image, 2));
+    struct stat info {};
+    ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_dir))
+        ++entries;
+    EXPECT_EQ(entries, 1u); // the FIFO, and no temporary file beside it
+
+    // Nobody reading: refused at once with the system's reason, never waited for.
+    const formats::FileResult unread = formats::WriteImageFile(fifo, image, 2, Format::IntelHex);
+    EXPECT_FALSE(unread.ok);
+    EXPECT_EQ(unread.message, fifo + ": " + std::strerror(ENXIO));
 }
 
 TEST_F(ImageFiles, WrittenFilesTakeTheFormatTheyAreGiven) {

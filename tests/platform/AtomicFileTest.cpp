@@ -152,6 +152,17 @@ TEST_F(AtomicFileTest, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(platform::RegisteredTemporaryFiles(), 0);
 }
 
+// Only a file is replaced: a rename over a FIFO (or a device node) would put a file in its
+// place. The node stays, and no temporary file is left beside it.
+TEST_F(AtomicFileTest, AFifoInTheTargetsPlaceIsNeverReplaced) {
+    const fs::path fifo = Dir() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(platform::WriteFileAtomically(fifo.string(), "new", platform::NewFile::Shared),
+              EEXIST);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Names(Dir()), std::vector<std::string>{"pipe"});
+}
+
 TEST_F(AtomicFileTest, AnUncommittedFileIsRegisteredUntilItGoes) {
     const fs::path target = Dir() / "received";
     std::ofstream(target) << "old";

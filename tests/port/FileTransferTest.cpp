@@ -262,13 +262,19 @@ TEST_F(FileTransferTest, ADestinationLockedElsewhereIsASharingViolation) {
     EXPECT_EQ(NamesIn(m_dir.Path()), std::vector<std::string>{"busy.bin"});
 }
 
+// A device is everybody's: another program's lock on its node says nothing about what is
+// written to it, so a receive into it neither takes nor heeds one.
 TEST_F(FileTransferTest, TheLastLengthCountsTheBytesReceivedEvenIntoADevice) {
+    const int other = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     sim::ScriptedPeer peer(0x00);
     peer.AnswerSetUp().SendBytes(Stream("x", Pattern(4097)));
     auto transfer = SetUpWith(peer);
     transfer->ReceiveFile("/dev/null");
     EXPECT_EQ(transfer->GetLastLength(), 4097u);
     EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+    ::close(other);
 }
 
 // Only a regular file is sent: a device that never ends or a FIFO nobody writes to is

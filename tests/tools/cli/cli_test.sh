@@ -59,6 +59,9 @@ blink)
     run "verify the read file" 0 "$cli" "$sim" verify "$dir/out.hex"
     head -c 64 "$dir/out.hex" | grep -q '^:1000000010C023C022C021C020C01FC01EC01DC000' ||
         fail "read: the first record is not blink's"
+    # Read into a pipe: the same records come through it, and the pipe is not replaced.
+    "$cli" "$sim" -q read /dev/stdout < /dev/null | cat > "$dir/piped.hex"
+    same_bytes "read into a pipe" "$dir/out.hex" "$dir/piped.hex"
     run "blank on a written chip" 1 "$cli" "$sim" blank
     expect_text "not blank" "$dir/err" "Not blank: the flash byte at 0x0000 reads 0x10."
     # Progress as one line per phase when stderr is not a terminal, nothing with -q.
