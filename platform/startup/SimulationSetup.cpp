@@ -69,8 +69,17 @@ void SimulatedPcSession::Load() {
     }
     // The file is kept under another name, never overwritten, and the chip starts afresh.
     const std::string unusable = loaded.file.empty() ? m_statePath : loaded.file;
-    const std::string kept = FreeUnusableName(unusable);
+    // A device node is the machine's, not the user's (--simulate=/dev/null): it is never
+    // moved, and nothing is saved over it.
     std::error_code ec;
+    const fs::file_type type = fs::symlink_status(unusable, ec).type();
+    if (type == fs::file_type::character || type == fs::file_type::block ||
+        type == fs::file_type::socket) {
+        m_messages += "The simulated chip starts erased: " + loaded.message + ". " + unusable +
+                      " is a device, so it is left as it is and nothing will be saved.\n";
+        return;
+    }
+    const std::string kept = FreeUnusableName(unusable);
     fs::rename(unusable, kept, ec);
     if (ec) {
         m_messages += "The simulated chip starts erased: " + loaded.message +

@@ -18,12 +18,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,6 +226,26 @@ TEST_F(SessionTest, AStateThatCannotBeReadIsKeptAsideAndSaidInABox) {
         sim::ChipContents saved;
         EXPECT_TRUE(sim::LoadChipState(Path(), saved).Ok()) << "a fresh state took its place";
     }
+}
+
+// A device node named as the state (--simulate=/dev/null) stays where it is: shown on a node
+// of the test's own, which only root can make.
+TEST_F(SessionTest, ADeviceAsTheStateIsNeverMovedNorWrittenOver) {
+    fs::create_directories(m_config.Dir() + "/state");
+    if (::mknod(Path().c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root: " << std::strerror(errno);
+    m_boxes.Clear();
+    {
+        SimulatedPcSession session(Path());
+        ASSERT_TRUE(StartSimulation(session));
+        ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+        EXPECT_NE(m_boxes.Boxes()[0].text.find(Path() + " is a device"), std::string::npos)
+            << m_boxes.Boxes()[0].text;
+        RunAuto(session, 15);
+    }
+    EXPECT_EQ(fs::symlink_status(Path()).type(), fs::file_type::character);
+    EXPECT_FALSE(fs::exists(Path() + ".unusable"));
+    EXPECT_EQ(m_boxes.Boxes().size(), 1u) << "no failed save: nothing is saved";
 }
 
 TEST_F(SessionTest, AFileKeptAsideEarlierIsNeverOverwritten) {
