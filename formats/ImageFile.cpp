@@ -24,10 +24,29 @@ namespace {
 // No image of an 8 KB chip comes near this; a larger file is not one of ours.
 constexpr std::uint64_t kLargestFile = 16u << 20;
 
-bool IsText(std::span<const std::uint8_t> content) {
-    return std::all_of(content.begin(), content.end(), [](std::uint8_t c) {
-        return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t';
-    });
+// What a record file's text is without what editors and old tools put around it: a UTF-8
+// byte order mark before it, DOS end-of-file marks (Ctrl-Z) after it.
+std::span<const std::uint8_t> RecordText(std::span<const std::uint8_t> content) {
+    if (content.size() >= 3 && content[0] == 0xEF && content[1] == 0xBB && content[2] == 0xBF)
+        content = content.subspan(3);
+    while (!content.empty() && content.back() == 0x1A)
+        content = content.first(content.size() - 1);
+    return content;
+}
+
+bool IsHexDigit(std::uint8_t c) {
+    return std::isxdigit(c) != 0;
+}
+
+// The first record's line, from its mark to its line end: the mark and only hexadecimal
+// digits after it (a raw binary may start with ':' or 'S', hardly with a whole such line).
+bool StartsWithRecord(std::span<const std::uint8_t> text, std::size_t first, std::size_t mark) {
+    std::size_t end = first + mark;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return end > first + mark &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first + mark),
+                       text.begin() + static_cast<std::ptrdiff_t>(end), IsHexDigit);
 }
 
 std::string Lower(std::string text) {
@@ -96,16 +115,17 @@ std::optional<Format> ParseFormatName(const std::string& name) {
 Format DetectFormat(std::span<const std::uint8_t> content) {
     if (LooksLikeElf(content))
         return Format::Elf;
-    if (!IsText(content))
-        return Format::Binary;
+    // A file whose first line is a record is a record file, whatever follows: a stray byte
+    // further on is then an error of its line, never a reason to program the text as data.
+    const std::span<const std::uint8_t> text = RecordText(content);
     std::size_t first = 0;
-    while (first < content.size() && (content[first] == ' ' || content[first] == '\t' ||
-                                      content[first] == '\r' || content[first] == '\n'))
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t' ||
+                                   text[first] == '\r' || text[first] == '\n'))
         ++first;
-    if (first < content.size() && content[first] == ':')
+    if (first < text.size() && text[first] == ':' && StartsWithRecord(text, first, 1))
         return Format::IntelHex;
-    if (first + 1 < content.size() && content[first] == 'S' && content[first + 1] >= '0' &&
-        content[first + 1] <= '9')
+    if (first + 1 < text.size() && text[first] == 'S' && text[first + 1] >= '0' &&
+        text[first + 1] <= '9' && StartsWithRecord(text, first, 2))
         return Format::SRecord;
     return Format::Binary;
 }
@@ -125,7 +145,8 @@ Format FormatForName(const std::string& path) {
 }
 
 DecodeResult Decode(Format format, std::span<const std::uint8_t> content, MemoryImage& image) {
-    const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+    const std::span<const std::uint8_t> records = RecordText(content);
+    const std::string_view text(reinterpret_cast<const char*>(records.data()), records.size());
     switch (format) {
     case Format::IntelHex:
         return DecodeIntelHex(text, image);

@@ -292,9 +292,24 @@ TEST(Detection, ContentDecidesTheFormat) {
          Format::Elf},
         {std::string(":\x00\x01", 3), Format::Binary}, // not text: a binary that starts with ':'
         {"\x0C\x94\x2A\x00", Format::Binary},
+        // What editors and DOS tools leave around the records does not make them binary.
+        {":00000001FF\r\n\x1A", Format::IntelHex},
+        {"\xEF\xBB\xBF:00000001FF\n", Format::IntelHex},
+        {"S9030000FC\r\n\x1A\x1A", Format::SRecord},
+        {":00000001FF\n\xE9t\xE9\n", Format::IntelHex}, // a stray byte is its line's error
+        {": not a record\n", Format::Binary},
+        {"S1 not a record\n", Format::Binary},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formats::DetectFormat(Bytes(c.content)), c.format) << c.content;
+
+    // A DOS file ends with Ctrl-Z: the records are read, and only they.
+    MemoryImage image(Memory::Flash);
+    const std::string dos = ":0100000012ED\r\n:00000001FF\r\n\x1A";
+    const DecodeResult r = formats::Decode(Format::IntelHex, Bytes(dos), image);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(image.SetCount(), 1u);
+    EXPECT_EQ(image.At(0), 0x12);
 
     EXPECT_EQ(formats::FormatForName("out.hex"), Format::IntelHex);
     EXPECT_EQ(formats::FormatForName("out"), Format::IntelHex);

@@ -72,6 +72,7 @@ int RunProbe(CommandContext& c) {
 
     // Each line low then high, the others high (the chip runs and ignores them), MISO read
     // after each. Before programming mode nothing should drive MISO from these lines.
+    p.DrivingLines();
     port.WriteData(port.ReadData() | kSck | kReset);
     port.WriteControl(port.ReadControl() | kMosi);
     struct Line {

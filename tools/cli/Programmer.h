@@ -30,8 +30,12 @@ public:
     void Begin();
     // A new reset and Programming Enable, as the chip wants after a Chip Erase.
     void Restart();
-    // SCK, MOSI and RESET high: the chip leaves reset and runs.
+    // SCK, MOSI and RESET high: the chip leaves reset and runs. Only after Begin, or after
+    // DrivingLines when a command moves the lines itself.
     void Release();
+    // A command is about to drive the lines by hand (probe): from now on Release, which an
+    // interrupt or an error also reaches, puts them back.
+    void DrivingLines() { m_begun = true; }
 
     CParallelPort& Port() { return *m_port; }
     isp::SerialLink& Link() { return *m_link; }

@@ -38,6 +38,15 @@ expect_text() { # description, file, text
         sed 's/^/    /' "$2" | tail -8
     }
 }
+# The level a wire of a line trace ends at: trace file, wire name.
+last_level() {
+    awk -v name="$2" '
+        $1 == "$var" && $5 == name { code = $4 }
+        substr($0, 2) == code && (substr($0, 1, 1) == "0" || substr($0, 1, 1) == "1") {
+            level = substr($0, 1, 1)
+        }
+        END { print level }' "$1"
+}
 same_bytes() { # description, file, file
     cmp -s "$2" "$3" || fail "$1: $2 and $3 differ"
 }
@@ -232,6 +241,16 @@ sigint)
     [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
     expect_text "terminated" "$dir/err" "Terminated: stopped before the next instruction, the chip is released."
     run "the chip answers after SIGTERM" 0 "$cli" "$sim" info
+    # Whichever command is stopped, it leaves the chip out of reset: probe drives the lines by
+    # hand, and is stopped here during its reset sequence.
+    "$cli" "$sim" --spec-timing --trace-lines "$dir/probe.vcd" probe > "$dir/out" 2> "$dir/err" &
+    pid=$!
+    sleep 0.5
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" = 130 ] || fail "SIGINT during probe: exit status $status, expected 130"
+    [ "$(last_level "$dir/probe.vcd" RESET)" = 1 ] || fail "probe stopped with RESET held low"
     ;;
 status)
     run "--help" 0 "$cli" --help
