@@ -1,5 +1,7 @@
 #include "platform/TemporaryFiles.h"
 
+#include "platform/StopSignals.h"
+
 #include <atomic>
 #include <climits>
 #include <csignal>
@@ -61,15 +63,10 @@ void EndOnSignalsRemovingTemporaryFiles() {
     struct sigaction action {};
     action.sa_handler = RemoveAndEnd;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : kStopSignals)
         sigaddset(&action.sa_mask, signal); // one handler at a time
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal ignored from the start stays ignored (nohup, a shell's background job).
-        struct sigaction previous {};
-        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signal, &action, nullptr);
-    }
+    for (int signal : kStopSignals)
+        CatchUnlessIgnored(signal, action);
 }
 
 int RegisteredTemporaryFiles() {

@@ -1,5 +1,7 @@
 #include "platform/ui/QuitOnSignals.h"
 
+#include "platform/StopSignals.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
@@ -16,10 +18,8 @@ namespace platform::ui {
 
 namespace {
 
-constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
-
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previous[kSignals.size()];
+struct sigaction g_previous[platform::kStopSignals.size()];
 
 void Handler(int signal) {
     const int saved = errno;
@@ -39,15 +39,15 @@ QuitOnSignals::QuitOnSignals() {
     action.sa_handler = Handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &action, &g_previous[i]);
+    for (std::size_t i = 0; i < platform::kStopSignals.size(); ++i)
+        platform::CatchUnlessIgnored(platform::kStopSignals[i], action, &g_previous[i]);
 }
 
 QuitOnSignals::~QuitOnSignals() {
     if (m_notifier == nullptr)
         return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (std::size_t i = 0; i < platform::kStopSignals.size(); ++i)
+        ::sigaction(platform::kStopSignals[i], &g_previous[i], nullptr);
     delete m_notifier;
     m_notifier = nullptr;
     ::close(g_pipe[0]);

@@ -1,5 +1,6 @@
 #include "tools/cli/Programmer.h"
 
+#include "platform/StopSignals.h"
 #include "port/ParallelPort.h"
 #include "tools/cli/ExitStatus.h"
 
@@ -151,8 +152,8 @@ void Programmer::CatchInterrupt() {
     action.sa_flags = 0;
     // SIGTERM and SIGHUP (a killed make, a closed terminal) end the same way, so that the
     // chip is released and the simulated chip's state saved whichever arrives.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    for (int signal : platform::kStopSignals)
+        platform::CatchUnlessIgnored(signal, action);
 }
 
 } // namespace cli

@@ -48,4 +48,22 @@ TEST(QuitOnSignalsTest, EachSignalClosesEveryOpenDialogInnermostFirst) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+// A signal ignored when the program started (nohup, a script's background job) stays
+// ignored: the window goes on, and the signal's handling is as it was afterwards.
+TEST(QuitOnSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
+    std::signal(SIGHUP, SIG_IGN);
+    {
+        platform::ui::QuitOnSignals quit;
+        QDialog window;
+        QTimer::singleShot(0, &window, [] { std::raise(SIGHUP); });
+        QTimer::singleShot(200, &window, [&] { window.accept(); });
+        EXPECT_EQ(window.exec(), QDialog::Accepted);
+        EXPECT_EQ(quit.Received(), 0);
+    }
+    struct sigaction now {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
+}
+
 } // namespace

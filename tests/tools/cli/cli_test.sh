@@ -217,7 +217,9 @@ sigint)
     # SIGINT during a write: it stops at the next instruction, releases the chip, saves the
     # simulated chip's state and exits 130; the chip then answers the next program.
     head -c 8192 /dev/urandom > "$dir/full.bin"
-    "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
+    # (A script's background job starts with SIGINT ignored, which the program keeps; env
+    # gives it the default back, as an interactive shell's job would have.)
+    env --default-signal=INT "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
     pid=$!
     sleep 1
     # Meanwhile the chip belongs to that program alone.
@@ -243,7 +245,8 @@ sigint)
     run "the chip answers after SIGTERM" 0 "$cli" "$sim" info
     # Whichever command is stopped, it leaves the chip out of reset: probe drives the lines by
     # hand, and is stopped here during its reset sequence.
-    "$cli" "$sim" --spec-timing --trace-lines "$dir/probe.vcd" probe > "$dir/out" 2> "$dir/err" &
+    env --default-signal=INT "$cli" "$sim" --spec-timing --trace-lines "$dir/probe.vcd" probe \
+        > "$dir/out" 2> "$dir/err" &
     pid=$!
     sleep 0.5
     kill -INT "$pid"
@@ -251,6 +254,14 @@ sigint)
     status=$?
     [ "$status" = 130 ] || fail "SIGINT during probe: exit status $status, expected 130"
     [ "$(last_level "$dir/probe.vcd" RESET)" = 1 ] || fail "probe stopped with RESET held low"
+    # Under nohup a hangup is ignored, and the write goes on to its end.
+    env --ignore-signal=HUP "$cli" "$sim" -q write "$blink" > "$dir/out" 2> "$dir/err" &
+    pid=$!
+    sleep 0.2
+    kill -HUP "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
 status)
     run "--help" 0 "$cli" --help

@@ -1,0 +1,19 @@
+// The signals that ask a program to stop: SIGINT (Ctrl+C), SIGTERM (kill, a stopped make)
+// and SIGHUP (a closed terminal). Each program ends on them in its own way, but all take
+// them the same way: a signal that was ignored when the program started (nohup, a job a
+// script started in the background) stays ignored, as the shell meant it.
+#pragma once
+
+#include <array>
+#include <csignal>
+
+namespace platform {
+
+inline constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs action for signal unless the signal is ignored; previous (if given) receives the
+// disposition there was, for putting it back. True when action was installed.
+bool CatchUnlessIgnored(int signal, const struct sigaction& action,
+                        struct sigaction* previous = nullptr);
+
+} // namespace platform
