@@ -63,9 +63,9 @@ void FastTiming::ChipEraseWait(SerialLink& link) {
     link.Wait(m_nDelayByte * kChipEraseMs);
 }
 
-void FastTiming::WaitFullByte() {
+void FastTiming::WaitFullByte(SerialLink& link) {
     ++m_statistics.nWaited;
-    ::Sleep(m_nDelayByte * kByteWriteMs);
+    link.Wait(m_nDelayByte * kByteWriteMs);
 }
 
 template <typename Read>
@@ -112,7 +112,7 @@ void FastTiming::Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom) {
 
 void FastTiming::FlashWriteWait(SerialLink& link, DWORD nByte, BYTE nValue) {
     if (nValue == 0xFF) {
-        WaitFullByte();
+        WaitFullByte(link);
         return;
     }
     Poll([&] { return ReadFlashByte(link, nByte); }, nByte, nValue, false);
@@ -120,7 +120,7 @@ void FastTiming::FlashWriteWait(SerialLink& link, DWORD nByte, BYTE nValue) {
 
 void FastTiming::EepromWriteWait(SerialLink& link, DWORD nAddress, BYTE nValue) {
     if (EepromValueHidesPolling(nValue)) {
-        WaitFullByte();
+        WaitFullByte(link);
         return;
     }
     Poll([&] { return ReadEepromByte(link, nAddress); }, nAddress, nValue, true);

@@ -65,7 +65,7 @@ public:
 
 private:
     template <typename Read> void Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom);
-    void WaitFullByte();
+    void WaitFullByte(SerialLink& link);
 
     unsigned m_nHalfPeriodUs;
     UINT m_nDelayByte;

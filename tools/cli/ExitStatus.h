@@ -10,8 +10,9 @@ enum ExitStatus : int {
     kChipDisagreed = 1, // the chip's answer or a verify did not match
     kUsageOrFile = 2,   // the command line, or a file to read or write
     kPortOrAdapter = 3, // the port could not be had, or nothing answers on it
-    kInterrupted = 130, // SIGINT: stopped at the next instruction, chip released (SIGTERM
-                        // and SIGHUP the same, with 128 + their number)
+    // Stopped by a signal at the next instruction, the chip released: 128 + the signal's
+    // number, as a shell reports it (130 for SIGINT, 143 SIGTERM, 129 SIGHUP).
+    kStoppedBySignal = 128,
 };
 
 // Ends a command: main prints the message as one line and exits with the status.

@@ -40,7 +40,7 @@ int Run(const cli::CliOptions& options) {
             message = failure.message;
         } catch (const cli::Interrupted& interrupted) {
             progress.End(false);
-            status = 128 + interrupted.signal;
+            status = cli::kStoppedBySignal + interrupted.signal;
             message = interrupted.signal == SIGINT
                           ? "interrupted: stopped before the next instruction, the chip is "
                             "released."
