@@ -1,5 +1,5 @@
 // TARVIK_SIM_CHIP's text as the programs read it: what each setting does to the simulated
-// chip, and that a setting that is not understood is named and changes nothing after it.
+// chip, and that a setting that is not understood is named and leaves the chip as it was.
 #include "platform/startup/SimulatedChipSettings.h"
 
 #include <gtest/gtest.h>
