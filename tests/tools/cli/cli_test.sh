@@ -47,6 +47,19 @@ last_level() {
         }
         END { print level }' "$1"
 }
+# Runs the command in the background, sends it the signal after the delay (seconds), and
+# leaves its exit status in $status: signal, delay, then the command.
+signalled() {
+    signal="$1"
+    delay="$2"
+    shift 2
+    "$@" > "$dir/out" 2> "$dir/err" &
+    pid=$!
+    sleep "$delay"
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+}
 same_bytes() { # description, file, file
     cmp -s "$2" "$3" || fail "$1: $2 and $3 differ"
 }
@@ -234,33 +247,18 @@ sigint)
     # What was written before the stop is in the saved state.
     run "partly written" 1 "$cli" "$sim" blank
     # SIGTERM (a killed make) ends the same way, with its own status.
-    "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
-    pid=$!
-    sleep 0.5
-    kill -TERM "$pid"
-    wait "$pid"
-    status=$?
+    signalled TERM 0.5 "$cli" "$sim" write "$dir/full.bin"
     [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
     expect_text "terminated" "$dir/err" "Terminated: stopped before the next instruction, the chip is released."
     run "the chip answers after SIGTERM" 0 "$cli" "$sim" info
     # Whichever command is stopped, it leaves the chip out of reset: probe drives the lines by
     # hand, and is stopped here during its reset sequence.
-    env --default-signal=INT "$cli" "$sim" --spec-timing --trace-lines "$dir/probe.vcd" probe \
-        > "$dir/out" 2> "$dir/err" &
-    pid=$!
-    sleep 0.5
-    kill -INT "$pid"
-    wait "$pid"
-    status=$?
+    signalled INT 0.5 env --default-signal=INT "$cli" "$sim" --spec-timing \
+        --trace-lines "$dir/probe.vcd" probe
     [ "$status" = 130 ] || fail "SIGINT during probe: exit status $status, expected 130"
     [ "$(last_level "$dir/probe.vcd" RESET)" = 1 ] || fail "probe stopped with RESET held low"
     # Under nohup a hangup is ignored, and the write goes on to its end.
-    env --ignore-signal=HUP "$cli" "$sim" -q write "$blink" > "$dir/out" 2> "$dir/err" &
-    pid=$!
-    sleep 0.2
-    kill -HUP "$pid"
-    wait "$pid"
-    status=$?
+    signalled HUP 0.2 env --ignore-signal=HUP "$cli" "$sim" -q write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
 status)
