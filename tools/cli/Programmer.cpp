@@ -17,6 +17,16 @@ extern "C" void OnInterrupt(int signal) {
     g_interrupted = signal;
 }
 
+// The engine asks before every instruction it sends: once a signal has come it releases the
+// chip and stops the command there, wherever in the engine it is.
+class StopOnSignal final : public isp::RunControl {
+public:
+    void KeepAlive() override {}
+    bool StopRequested() const override { return g_interrupted != 0; }
+};
+
+StopOnSignal g_stopOnSignal;
+
 const char* TypeName(CParallelPortSettings::PortType type) {
     switch (type) {
     case CParallelPortSettings::ParallelTypeSPP:
@@ -90,6 +100,7 @@ void Programmer::OpenPort() {
         throw Failure{kPortOrAdapter, message};
     }
     m_link = std::make_unique<isp::SerialLink>(*m_port, *m_timing);
+    m_link->SetRunControl(&g_stopOnSignal);
 }
 
 std::string Programmer::PortDescription() const {
@@ -143,6 +154,10 @@ void Programmer::Release() {
 void Programmer::CheckStop() {
     if (g_interrupted != 0)
         throw Interrupted{static_cast<int>(g_interrupted)};
+}
+
+int Programmer::StopSignal() {
+    return static_cast<int>(g_interrupted);
 }
 
 void Programmer::CatchInterrupt() {

@@ -47,8 +47,11 @@ public:
     // Throws Interrupted once SIGINT (or SIGTERM, SIGHUP) has arrived; called before every
     // instruction a command sends, so that it stops at the next one.
     static void CheckStop();
-    // Installs the signal handler that CheckStop answers to.
+    // Installs the signal handler that CheckStop, and the engine before each instruction,
+    // answer to.
     static void CatchInterrupt();
+    // The signal that stopped the command, or 0.
+    static int StopSignal();
 
 private:
     const CliOptions& m_options;

@@ -1,5 +1,6 @@
 // tarvik-cli: the AT90S8535 from the command line and from Makefiles, on the same ports,
 // adapter and simulated PC as the window, without Qt or a display.
+#include "isp/RunControl.h"
 #include "platform/Machine.h"
 #include "platform/startup/PlatformOptions.h"
 #include "platform/startup/SimulatedChipSettings.h"
@@ -22,6 +23,11 @@ namespace {
 
 const char* const kProgram = "tarvik-cli";
 
+std::string StoppedMessage(int signal) {
+    const std::string how = signal == SIGINT ? "interrupted" : strsignal(signal);
+    return how + ": stopped before the next instruction, the chip is released.";
+}
+
 // Runs the command; the chip is released and the port given back before anything is said
 // about how it ended.
 int Run(const cli::CliOptions& options) {
@@ -41,11 +47,11 @@ int Run(const cli::CliOptions& options) {
         } catch (const cli::Interrupted& interrupted) {
             progress.End(false);
             status = cli::kStoppedBySignal + interrupted.signal;
-            message = interrupted.signal == SIGINT
-                          ? "interrupted: stopped before the next instruction, the chip is "
-                            "released."
-                          : std::string(strsignal(interrupted.signal)) +
-                                ": stopped before the next instruction, the chip is released.";
+            message = StoppedMessage(interrupted.signal);
+        } catch (const isp::RunStopped&) { // the engine stopped before an instruction
+            progress.End(false);
+            status = cli::kStoppedBySignal + cli::Programmer::StopSignal();
+            message = StoppedMessage(cli::Programmer::StopSignal());
         }
     }
     if (!message.empty())

@@ -188,10 +188,12 @@ lock)
     expect_text "fstrt off" "$dir/out" "FSTRT fuse: unprogrammed"
     ;;
 polling)
-    # A chip whose writes take 6 ms: the 4 ms byte wait of byte delay 1 catches it at the
-    # first byte, byte delay 2 (8 ms) is enough.
+    # A chip whose writes take 6 ms: the 4 ms byte wait of byte delay 1 catches it, byte
+    # delay 2 (8 ms) is enough. Which byte is caught first depends on the machine's load: a
+    # program held off the processor for 2 ms meanwhile finds that byte done, rightly.
     run "slow writes, byte delay 1" 1 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" write "$blink"
-    expect_text "names the address" "$dir/err" "The flash byte at 0x0000 did not read back in time: it reads 0xFF, 0x10 was written (waited 4 ms"
+    grep -qE "The flash byte at 0x[0-9A-F]{4} did not read back in time: it reads 0xFF, 0x[0-9A-F]{2} was written \(waited 4 ms" "$dir/err" ||
+        fail "slow writes: no byte named in: $(cat "$dir/err")"
     run "slow writes, byte delay 2" 0 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" --byte-delay 2 write "$blink"
     # --no-erase over bytes written before: the chip keeps the AND of the two, and says so.
     run "erase" 0 "$cli" "$sim" erase
