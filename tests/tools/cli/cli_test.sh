@@ -208,7 +208,7 @@ polling)
     run "write --no-verify" 0 "$cli" "$sim" write --no-verify "$blink"
     expect_text "no-verify" "$dir/err" "verified 0"
     # The window's timing writes without polling, and the verify still checks.
-    run "spec timing" 0 "$cli" "$sim" --spec-timing write "$blink"
+    run "the window's timing" 0 "$cli" "$sim" --spec-timing write "$blink"
     ;;
 records)
     # A bad record: the file and its line, status 2, and the chip untouched.
