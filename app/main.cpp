@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
-            std::fprintf(stderr, "%s: %s", name.c_str(), simulation->Messages().c_str());
+            std::fprintf(stderr, "%s: %s", name.c_str(), simulation->LastFailure().c_str());
             return 1;
         }
         platform::SelectMachine(&simulation->Machine());

@@ -106,7 +106,8 @@ SimulatedPcSession::~SimulatedPcSession() {
 
 bool SimulatedPcSession::TraceLines(const std::string& path) {
     if (!m_lineDump.Open(path)) {
-        m_messages += "Cannot write the line trace " + path + ": " + m_lineDump.Error() + "\n";
+        m_lastFailure = "Cannot write the line trace " + path + ": " + m_lineDump.Error() + "\n";
+        m_messages += m_lastFailure;
         return false;
     }
     m_lineDumpPath = path;

@@ -48,8 +48,8 @@ public:
     const std::string& InUseMessage() const { return m_inUseMessage; }
 
     // From now on every change of the adapter's lines goes to `path` as a Value Change
-    // Dump, closed when the session ends; false (with the reason in Messages()) when the
-    // file cannot be created.
+    // Dump, closed when the session ends; false (with the reason in Messages() and
+    // LastFailure()) when the file cannot be created.
     bool TraceLines(const std::string& path);
 
     // Writes the chip's state now; false (with the reason in Messages()) when it could not.
@@ -62,6 +62,9 @@ public:
     bool End();
     // Warnings for the user about the state file; empty when all went well.
     const std::string& Messages() const { return m_messages; }
+    // The reason the last trace or save failed, alone (Messages() holds the earlier warnings
+    // too, which may have been shown already).
+    const std::string& LastFailure() const { return m_lastFailure; }
 
 private:
     void Load();

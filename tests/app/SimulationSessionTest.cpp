@@ -248,6 +248,20 @@ TEST_F(SessionTest, ADeviceAsTheStateIsNeverMovedNorWrittenOver) {
     EXPECT_EQ(m_boxes.Boxes().size(), 1u) << "no failed save: nothing is saved";
 }
 
+// A trace that cannot be written is said alone: the warnings before it were shown already.
+TEST_F(SessionTest, ATraceThatCannotBeWrittenIsTheLastFailureAlone) {
+    fs::create_directories(m_config.Dir() + "/state");
+    std::ofstream(Path()) << "garbage";
+    SimulatedPcSession session(Path());
+    ASSERT_NE(session.Messages().find("starts erased"), std::string::npos);
+    const std::string trace = m_config.Dir() + "/no/such/folder/lines.vcd";
+    EXPECT_FALSE(session.TraceLines(trace));
+    EXPECT_EQ(session.LastFailure().rfind("Cannot write the line trace " + trace + ": ", 0), 0u)
+        << session.LastFailure();
+    EXPECT_EQ(session.LastFailure().find("starts erased"), std::string::npos);
+    EXPECT_NE(session.Messages().find(session.LastFailure()), std::string::npos);
+}
+
 TEST_F(SessionTest, AFileKeptAsideEarlierIsNeverOverwritten) {
     fs::create_directories(m_config.Dir() + "/state");
     std::ofstream(Path() + ".unusable") << "kept last time";

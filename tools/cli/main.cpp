@@ -96,12 +96,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s: %s", kProgram, reason.c_str());
             saveFailed = true;
         });
-        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
-            std::fprintf(stderr, "%s: %s", kProgram, simulation->Messages().c_str());
-            return cli::kUsageOrFile;
-        }
         if (!simulation->Messages().empty())
             std::fputs(simulation->Messages().c_str(), stderr);
+        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
+            std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
+            return cli::kUsageOrFile;
+        }
         if (const std::string error =
                 platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
             !error.empty()) {
