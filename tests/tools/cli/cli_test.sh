@@ -259,8 +259,10 @@ sigint)
         --trace-lines "$dir/probe.vcd" probe
     [ "$status" = 130 ] || fail "SIGINT during probe: exit status $status, expected 130"
     [ "$(last_level "$dir/probe.vcd" RESET)" = 1 ] || fail "probe stopped with RESET held low"
-    # Under nohup a hangup is ignored, and the write goes on to its end.
-    signalled HUP 0.2 env --ignore-signal=HUP "$cli" "$sim" -q write "$blink"
+    # Under nohup a hangup is ignored, and the write goes on to its end. Writes of 20 ms make
+    # the write last about 3 s, so that the hangup surely comes while it runs.
+    signalled HUP 0.2 env --ignore-signal=HUP TARVIK_SIM_CHIP=flash-write-us=20000 "$cli" "$sim" \
+        -q --byte-delay 6 write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
 status)

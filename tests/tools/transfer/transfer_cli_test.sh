@@ -62,7 +62,9 @@ done
 # (A job in the background of a script starts with SIGINT ignored, which the program
 # keeps; env gives it the default back, as an interactive shell's job would have.)
 mkdir "$dir/tmp"
-head -c 400000 /dev/urandom > "$dir/large.bin"
+# Large enough to take many seconds (400 KB crosses in under one), so that the signal always
+# comes during the transfer; the transfer ends at the signal, so the size costs no time.
+head -c 8000000 /dev/urandom > "$dir/large.bin"
 for signal in INT:130 TERM:143; do
     name=${signal%%:*}
     TMPDIR="$dir/tmp" env --default-signal=INT "$program" send "$dir/large.bin" --simulate > "$dir/out" 2> "$dir/err" &
