@@ -104,17 +104,7 @@ DecodeResult DecodeIntelHex(std::string_view text, MemoryImage& image) {
 
 std::string EncodeIntelHex(const MemoryImage& image, std::size_t end) {
     std::string text;
-    constexpr std::size_t kPerRecord = 16;
-    std::size_t address = 0;
-    while (address < end) {
-        if (!image.IsSet(address)) {
-            ++address;
-            continue;
-        }
-        // A record runs over set bytes up to the next 16-byte boundary.
-        std::size_t stop = address;
-        while (stop < end && image.IsSet(stop) && stop < (address / kPerRecord + 1) * kPerRecord)
-            ++stop;
+    detail::ForEachRecordRun(image, end, [&](std::size_t address, std::size_t stop) {
         const auto count = static_cast<unsigned>(stop - address);
         unsigned sum = count + ((address >> 8) & 0xFF) + (address & 0xFF);
         char head[16];
@@ -130,8 +120,7 @@ std::string EncodeIntelHex(const MemoryImage& image, std::size_t end) {
         std::snprintf(checksum, sizeof checksum, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
         text += checksum;
         text += '\n';
-        address = stop;
-    }
+    });
     text += ":00000001FF\n";
     return text;
 }

@@ -117,25 +117,15 @@ std::string EncodeSRecord(const MemoryImage& image, std::size_t end) {
         header.insert(header.end(), name.begin(), name.end());
         return header;
     }());
-    constexpr std::size_t kPerRecord = 16;
     unsigned records = 0;
-    std::size_t address = 0;
-    while (address < end) {
-        if (!image.IsSet(address)) {
-            ++address;
-            continue;
-        }
-        std::size_t stop = address;
-        while (stop < end && image.IsSet(stop) && stop < (address / kPerRecord + 1) * kPerRecord)
-            ++stop;
+    detail::ForEachRecordRun(image, end, [&](std::size_t address, std::size_t stop) {
         std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(address >> 8),
                                         static_cast<std::uint8_t>(address & 0xFF)};
         for (std::size_t a = address; a < stop; ++a)
             bytes.push_back(image.At(a));
         text += Record('1', bytes);
         ++records;
-        address = stop;
-    }
+    });
     text += Record(
         '5', {static_cast<std::uint8_t>(records >> 8), static_cast<std::uint8_t>(records & 0xFF)});
     text += Record('9', {0x00, 0x00});

@@ -58,4 +58,23 @@ private:
 
 std::string Hex(std::uint64_t value, int digits);
 
+// Calls record(address, stop) for each record a writer puts out for bytes 0 to end - 1 of
+// the image: the runs of set bytes, each cut at every 16-byte boundary.
+template <typename Record>
+void ForEachRecordRun(const MemoryImage& image, std::size_t end, Record record) {
+    constexpr std::size_t kPerRecord = 16;
+    std::size_t address = 0;
+    while (address < end) {
+        if (!image.IsSet(address)) {
+            ++address;
+            continue;
+        }
+        std::size_t stop = address;
+        while (stop < end && image.IsSet(stop) && stop < (address / kPerRecord + 1) * kPerRecord)
+            ++stop;
+        record(address, stop);
+        address = stop;
+    }
+}
+
 } // namespace formats::detail
