@@ -1,6 +1,7 @@
 // The entry point: the toolkit's application, the platform's own options, then the program.
 #include "app/SimulationStart.h"
 #include "app/tarvik.h"
+#include "isp/Adapters.h"
 #include "platform/Machine.h"
 #include "platform/Profile.h"
 #include "platform/startup/PlatformOptions.h"
@@ -50,8 +51,15 @@ int main(int argc, char** argv) {
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
         if (!StartSimulation(*simulation))
             return 1;
-        if (const std::string error =
-                platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
+        // adapter=NAME finds the table's cables and the user's own (a file that cannot be
+        // read has none to offer).
+        const isp::AdapterCatalogue catalogue(
+            isp::ReadUserAdapters(isp::UserAdaptersPath()).adapters);
+        if (const std::string error = platform::ApplySimulatedChipSettingsFromEnvironment(
+                simulation->Adapter(),
+                [&catalogue](const std::string& adapter, platform::AdapterWiring& wiring) {
+                    return catalogue.Lookup(adapter, wiring);
+                });
             !error.empty()) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return 2;

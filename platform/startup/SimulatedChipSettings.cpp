@@ -16,9 +16,13 @@ bool ParseNumber(const std::string& text, std::uint64_t& value) {
 
 } // namespace
 
-std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter) {
+std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter,
+                                       const AdapterLookup& lookup) {
     std::stringstream items(text);
     std::string item;
+    std::string wiringText;  // the items that describe a cable, read together at the end
+    std::string adapterName; // adapter=NAME
+    bool inWiring = false;   // a bare pin number continues the wiring's last list
     sim::ChipTimings timings = adapter.Chip().Memory().Timings();
     while (std::getline(items, item, ',')) {
         if (item.empty())
@@ -27,7 +31,19 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
         std::uint64_t number = 0;
-        if (key == "signature" && value.size() == 6) {
+        const bool pinItem =
+            key == "reset" || key == "sck" || key == "mosi" || key == "vcc" || key == "buff" ||
+            key == "led" || key == "end" ||
+            (key == "miso" && ParseNumber(value.substr(value.rfind('~') == 0 ? 1 : 0), number));
+        if (pinItem || (eq == std::string::npos && inWiring && ParseNumber(item, number))) {
+            wiringText += item + ",";
+            inWiring = true;
+            continue;
+        }
+        inWiring = false;
+        if (key == "adapter" && !value.empty()) {
+            adapterName = value;
+        } else if (key == "signature" && value.size() == 6) {
             std::array<std::uint8_t, 3> signature{};
             for (int i = 0; i < 3; ++i) {
                 unsigned byte = 0;
@@ -51,13 +67,31 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
             return "TARVIK_SIM_CHIP: '" + item + "' is not understood";
         }
     }
+    if (!adapterName.empty() && !wiringText.empty())
+        return "TARVIK_SIM_CHIP: adapter=" + adapterName +
+               " and a wiring of its own cannot go together";
+    AdapterWiring wiring;
+    if (!adapterName.empty()) {
+        if (!lookup)
+            return "TARVIK_SIM_CHIP: adapter=" + adapterName + " is not known here";
+        if (const std::string problem = lookup(adapterName, wiring); !problem.empty())
+            return "TARVIK_SIM_CHIP: " + problem;
+        WireSimulatedAdapter(adapter, adapterName, wiring);
+    } else if (!wiringText.empty()) {
+        wiringText.pop_back();
+        if (const std::string problem = ParseAdapterWiring(wiringText, wiring); !problem.empty())
+            return "TARVIK_SIM_CHIP: " + problem;
+        WireSimulatedAdapter(adapter, "wiring " + FormatAdapterWiring(wiring), wiring);
+    }
     adapter.Chip().Memory().SetTimings(timings);
     return {};
 }
 
-std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter) {
+std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter,
+                                                      const AdapterLookup& lookup) {
     const char* settings = std::getenv("TARVIK_SIM_CHIP");
-    return settings == nullptr ? std::string() : ApplySimulatedChipSettings(settings, adapter);
+    return settings == nullptr ? std::string()
+                               : ApplySimulatedChipSettings(settings, adapter, lookup);
 }
 
 } // namespace platform

@@ -7,8 +7,13 @@
 //   eeprom-write-us=6000   the same for the EEPROM
 //   miso=low | miso=high   MISO shorted to ground or to the supply
 //   socket=empty           no chip in the adapter
+//   adapter=stk200         the adapter wired as a cable of the adapters table (or the
+//                          user's own), found through the lookup the program gives
+//   reset=9,sck=6,...      the adapter wired as this cable (see platform/AdapterWiring.h:
+//                          the reset, sck, mosi, miso, vcc, buff, led and end items)
 #pragma once
 
+#include "platform/startup/SimulatedAdapterWiring.h"
 #include "sim/ProgrammingAdapter.h"
 
 #include <string>
@@ -16,10 +21,13 @@
 namespace platform {
 
 // Applies the settings; the reason when the text is not understood, empty otherwise.
-std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter);
+// adapter=NAME is refused without a lookup.
+std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter,
+                                       const AdapterLookup& lookup = {});
 
 // The same for the value of TARVIK_SIM_CHIP, when it is set; every program that runs on the
 // simulated PC calls this once, so they all see the same chip.
-std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter);
+std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter,
+                                                      const AdapterLookup& lookup = {});
 
 } // namespace platform

@@ -66,6 +66,8 @@ private:
     ChipIdentity Start() {
         m_p.OpenPort();
         Verbose("Port: " + m_p.PortDescription());
+        Verbose("Adapter: " + m_o.adapter.name + " (" + m_o.adapter.description +
+                "): " + platform::DescribeAdapterWiring(m_o.adapter.wiring));
         Verbose("Timing: " + m_p.TimingDescription());
         m_p.Begin();
         const ChipIdentity chip = IdentifyChip(Link());

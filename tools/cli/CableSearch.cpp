@@ -1,0 +1,73 @@
+#include "tools/cli/CableSearch.h"
+
+#include "tools/cli/ChipChecks.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int kEnableAttempts = 32;
+
+// Atmel's maker byte: the first signature byte of every AVR.
+constexpr BYTE kAtmel = 0x1E;
+
+struct Attempt {
+    bool echoed = false;
+    bool seenHigh = false; // MISO read high at least once, after the cable's inversion
+    bool seenLow = false;
+};
+
+// Programming Enable on the link's present wiring, with the resynchronising pulse between
+// attempts, as the chip's own programming algorithm does.
+Attempt TryEnable(isp::SerialLink& link) {
+    Attempt attempt;
+    for (int i = 0; i < kEnableAttempts && !attempt.echoed; ++i) {
+        Programmer::CheckStop();
+        const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
+        BYTE in[4] = {};
+        link.SendInstructionFormat(out, in);
+        for (BYTE b : in) {
+            attempt.seenHigh = attempt.seenHigh || b != 0x00;
+            attempt.seenLow = attempt.seenLow || b != 0xFF;
+        }
+        attempt.echoed = in[2] == 0x53;
+        if (!attempt.echoed)
+            link.Clock();
+    }
+    return attempt;
+}
+
+} // namespace
+
+CableSearchResult SearchCables(Programmer& programmer, const std::vector<isp::Adapter>& adapters,
+                               const isp::Adapter& chosen) {
+    CableSearchResult result;
+    isp::SerialLink& link = programmer.Link();
+    for (const isp::Adapter& row : adapters) {
+        if (row.name == chosen.name || row.wiring == chosen.wiring)
+            continue;
+        link.SetWiring(row.wiring);
+        link.InitialReset();
+        const Attempt attempt = TryEnable(link);
+        bool known = false;
+        if (attempt.echoed) {
+            const ChipIdentity chip = IdentifyChip(link);
+            known = chip.signature[0] == kAtmel && !chip.SignatureHidden();
+            if (known)
+                result.signature =
+                    SignatureText(chip.signature) + " (" + SignatureMeaning(chip.signature) + ")";
+        }
+        link.EndProgram();
+        // The pin itself low throughout: through an inverting cable that reads as high.
+        if (row.wiring.miso.inverted ? !attempt.seenLow : !attempt.seenHigh)
+            result.misoStuckLow.push_back(row.name);
+        if (known) {
+            result.answering = row.name;
+            break;
+        }
+    }
+    link.SetWiring(chosen.wiring);
+    return result;
+}
+
+} // namespace cli
