@@ -21,6 +21,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,9 +40,20 @@ sim::ChipContents ProgrammedChip() {
     return chip;
 }
 
-bool WaitFor(const fs::path& path, std::chrono::milliseconds bound) {
+// Whether the process catches the signal, from the kernel's mask of caught signals.
+bool Catches(qint64 pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// Waits until the program has taken the signal over from its default.
+bool WaitUntilCaught(qint64 pid, int signal, std::chrono::milliseconds bound) {
     const auto end = std::chrono::steady_clock::now() + bound;
-    while (!fs::exists(path)) {
+    while (!Catches(pid, signal)) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         QThread::msleep(10);
@@ -52,14 +65,17 @@ struct SignalCase {
     const char* name;
     int signal;
     int status;
-    bool firstRun; // no port chosen yet: the first-run notice is on screen
+    bool firstRun;     // no port chosen yet: the first-run notice is on screen
+    bool closedStderr; // standard error a pipe nobody reads, the chip's state unreadable,
+                       // so that the warning about it meets the closed pipe (SIGPIPE)
 };
 
 const SignalCase kSignals[] = {
-    {"SIGTERM", SIGTERM, 143, false},
-    {"SIGINT", SIGINT, 130, false},
-    {"SIGHUP", SIGHUP, 129, false},
-    {"SIGTERM on the first-run notice", SIGTERM, 143, true},
+    {"SIGTERM", SIGTERM, 143, false, false},
+    {"SIGINT", SIGINT, 130, false, false},
+    {"SIGHUP", SIGHUP, 129, false, false},
+    {"SIGTERM on the first-run notice", SIGTERM, 143, true, false},
+    {"SIGTERM after a warning into a closed pipe", SIGTERM, 143, false, true},
 };
 
 TEST(ProgramSignalsTest, ASignalEndsTheWindowCleanlyWithTheSignalsStatus) {
@@ -75,7 +91,12 @@ TEST(ProgramSignalsTest, ASignalEndsTheWindowCleanlyWithTheSignalsStatus) {
                 << "[S8535]\r\nLPT PORT=1\r\nDELAY BIT=1\r\nDELAY BYTE=1\r\n";
         const std::string state = (root / "state" / "chip.hex").string();
         const sim::ChipContents chip = ProgrammedChip();
-        ASSERT_TRUE(sim::SaveChipState(state, chip, platform::ReplaceFileAtomically).Ok());
+        if (c.closedStderr) {
+            fs::create_directories(root / "state");
+            std::ofstream(state) << "not a chip\n";
+        } else {
+            ASSERT_TRUE(sim::SaveChipState(state, chip, platform::ReplaceFileAtomically).Ok());
+        }
         const fs::path trace = root / "lines.vcd";
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -88,17 +109,23 @@ TEST(ProgramSignalsTest, ASignalEndsTheWindowCleanlyWithTheSignalsStatus) {
         program.setProcessEnvironment(environment);
         // As from an interactive shell: whatever this test was started with, the signals
         // reach the program with their default handling, which it then replaces.
-        program.setChildProcessModifier([] {
-            for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        const bool closeStderr = c.closedStderr;
+        program.setChildProcessModifier([closeStderr] {
+            for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
                 std::signal(signal, SIG_DFL);
+            int ends[2];
+            if (closeStderr && ::pipe(ends) == 0) { // `tarvik 2>&1 | head -0`
+                ::dup2(ends[1], 2);
+                ::close(ends[0]);
+                ::close(ends[1]);
+            }
         });
         program.start(QStringLiteral(TARVIK_PROGRAM),
                       {QString::fromStdString("--simulate=" + state),
                        QStringLiteral("--trace-lines"), QString::fromStdString(trace.string())});
         ASSERT_TRUE(program.waitForStarted(10000));
-        // The trace is opened once the session holds the chip, after the signals are taken.
-        ASSERT_TRUE(WaitFor(trace, std::chrono::seconds(15)));
-        QThread::msleep(300); // the window (or the notice) on screen
+        ASSERT_TRUE(WaitUntilCaught(program.processId(), c.signal, std::chrono::seconds(15)));
+        QThread::msleep(500); // the window (or a box) on screen
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
         if (!program.waitForFinished(20000)) {
             program.kill();
@@ -116,7 +143,9 @@ TEST(ProgramSignalsTest, ASignalEndsTheWindowCleanlyWithTheSignalsStatus) {
         // The chip as it was, nothing half-written beside it, and free for the next program.
         sim::ChipContents after;
         ASSERT_TRUE(sim::LoadChipState(state, after).Ok());
-        EXPECT_EQ(after, chip);
+        if (!c.closedStderr) {
+            EXPECT_EQ(after, chip);
+        }
         for (const auto& entry : fs::directory_iterator(root / "state"))
             EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
         SimulatedPcSession next(state);
