@@ -137,7 +137,7 @@ eeprom)
     same_bytes "eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
     # Writing the same file again changes nothing: every byte is skipped as unchanged.
     run "eeprom write again" 0 "$cli" "$sim" eeprom write "$dir/ee.hex"
-    expect_text "unchanged" "$dir/err" "Wrote 0 EEPROM bytes, skipped 512 (unchanged)"
+    expect_text "unchanged" "$dir/err" "Wrote 0 EEPROM bytes from $dir/ee.hex (Intel HEX), skipped 512 (unchanged)"
     # One byte changed in the chip's copy shows as a verify failure naming it.
     printf ':010010005A95\n:00000001FF\n' > "$dir/one.hex"
     run "eeprom write one byte" 0 "$cli" "$sim" eeprom write "$dir/one.hex"
