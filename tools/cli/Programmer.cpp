@@ -71,11 +71,19 @@ std::string KernelFinding(int lpt) {
     const std::vector<platform::PortFinding> findings = machine.ExaminePorts();
     if (findings.empty())
         return machine.IsSimulated() ? std::string() : std::string(platform::kNoKernelPortText);
+    std::string others;
     for (const platform::PortFinding& finding : findings) {
-        if (finding.number == lpt - 1 && finding.problem != platform::PortProblem::None)
-            return platform::PortFindingText(finding);
+        if (finding.number == lpt - 1)
+            return finding.problem != platform::PortProblem::None
+                       ? platform::PortFindingText(finding)
+                       : std::string();
+        others += " " + platform::PortFindingText(finding);
     }
-    return {};
+    // The simulated PC says its own words about a port it lacks.
+    if (machine.IsSimulated())
+        return {};
+    return "the kernel reports no /dev/parport" + std::to_string(lpt - 1) +
+           ". The parallel ports it reports:" + others;
 }
 
 } // namespace

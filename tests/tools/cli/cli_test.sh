@@ -331,6 +331,7 @@ parport0=spp@0x378,held|1|LPT1: /dev/parport0: held by lp, the printer driver. U
 parport0=spp@0x378,denied|1|LPT1: /dev/parport0: no permission. Join the group lp ("sudo usermod -aG lp $USER") and log in again.
 noppdev;parport0=spp@0x378,nonode|1|LPT1: /dev/parport0: the ppdev driver is not loaded. Load it with "sudo modprobe ppdev".
 parport0=ecp@0x378,adapter;parport1=spp@0x278,held|2|LPT2: /dev/parport1: held by lp, the printer driver.
+parport0=spp@0x378,held|2|LPT2: the kernel reports no /dev/parport1. The parallel ports it reports: /dev/parport0: held by lp, the printer driver.
 |1|LPT1: The kernel reports no parallel port: this PC has none, or the port's driver is not loaded ("sudo modprobe parport_pc").
 TABLE
     ;;
