@@ -255,7 +255,7 @@ std::string CliUsage(const std::string& program) {
            "  --no-erase            write: do not erase first\n"
            "  --no-verify           write, eeprom write: do not verify\n"
            "  --all                 read: keep the trailing 0xFF bytes\n"
-           "  -q, --quiet           no progress and no summary, only errors\n"
+           "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the timing and the polling in detail\n"
            "  -h, --help            this text\n"
            "  --version             the version\n"

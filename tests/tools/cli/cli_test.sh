@@ -296,6 +296,10 @@ TABLE
     [ "$(grep -c warning "$dir/err")" = 1 ] || fail "no S9: not warned once: $(cat "$dir/err")"
     run "S-records without S9, counted" 0 "$cli" "$sim" write "$dir/counted.srec"
     grep -q warning "$dir/err" && fail "counted S-records: warned: $(cat "$dir/err")"
+    # -q keeps the summary to itself, never a warning.
+    run "-q with records after the end" 0 "$cli" "$sim" -q write "$dir/after-end.hex"
+    [ "$(cat "$dir/err")" = "tarvik-cli: warning: $dir/after-end.hex:12: 1 record follows the end-of-file record on line 11 and is not read" ] ||
+        fail "-q: not the warning alone: $(cat "$dir/err")"
     # Raw bytes when the user asks for them, whatever the content.
     run "raw bytes when asked" 0 "$cli" "$sim" --format binary write "$dir/README.md"
     expect_text "asked" "$dir/err" "from $dir/README.md (binary)"
