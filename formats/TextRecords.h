@@ -1,6 +1,7 @@
-// What the two text formats share: walking a file line by line, the hexadecimal byte
-// pairs of a record, and storing a record's bytes into an image with the checks that
-// every byte lands inside the memory and that no address is given twice.
+// What the two text formats share: walking a file line by line (comments and blank lines
+// skipped, every kind of line end), the hexadecimal byte pairs of a record, storing a
+// record's bytes into an image with the checks that every byte lands inside the memory and
+// that no address is given twice, and counting the records left after the end record.
 #pragma once
 
 #include "formats/MemoryImage.h"
