@@ -381,8 +381,10 @@ pipe)
     # and ends): the next line meets a closed pipe, and the command stops at its next
     # instruction as on a stop signal, with SIGPIPE's status, the chip released and what it
     # wrote saved. The write has ended by then; the verify after it is what is stopped.
+    # (Writes of 0.3 ms make the write last about 3 s, long after head has ended.)
     head -c 8192 /dev/urandom > "$dir/full.bin"
-    { fast "$cli" "$sim" --sck-us 0 --trace-lines "$dir/lines.vcd" write "$dir/full.bin" 2>&1
+    { TARVIK_SIM_CHIP=flash-write-us=300 "$cli" "$sim" --sck-us 0 --trace-lines "$dir/lines.vcd" \
+          write "$dir/full.bin" 2>&1
       echo $? > "$dir/status"; } | head -n 1 > "$dir/first"
     status=$(cat "$dir/status")
     [ "$status" = 141 ] || fail "write | head -1: exit status $status, expected 141"
