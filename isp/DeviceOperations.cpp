@@ -3,6 +3,7 @@
 // the lock operations after the release).
 #include "isp/DeviceOperations.h"
 
+#include "base/Clock.h"
 #include "isp/Instructions.h"
 #include "isp/ProgressPercent.h"
 #include "port/ParallelPort.h"
@@ -43,8 +44,8 @@ BOOL DeviceOperations::OpenPort() {
     return m_link.Port().IsOpen();
 }
 
-BOOL DeviceOperations::BeginProgrammingRun() {
-    m_link.InitialReset();
+BOOL DeviceOperations::BeginProgrammingRun(std::uint64_t nPulseNotBeforeUs) {
+    m_link.InitialReset(nPulseNotBeforeUs);
     if (m_link.ProgramEnable())
         return TRUE;
     m_messages.Show({MessageKind::NoDevice, kNoDeviceText});
@@ -63,8 +64,13 @@ BOOL DeviceOperations::Erase() {
     if (!BeginProgrammingRun())
         return FALSE;
     ChipErase(m_link);
+    const std::uint64_t erased = platform::CurrentClock().NowMicroseconds();
     m_progress.StepIt();
     m_link.Timing().ChipEraseWait(m_link);
+    // The chip takes no instruction after Chip Erase until RESET has had a positive pulse:
+    // once the erase is over, programming mode is entered again from the reset sequence.
+    if (!BeginProgrammingRun(erased + at90s8535::kChipEraseMicroseconds))
+        return FALSE;
     // Word 0 only: enough to see an erase that did not run or did not finish in its wait,
     // at the cost of two instructions. Blank is the full check, and Auto runs it. Both
     // bytes are read every time, so that the run is the same whatever they hold.

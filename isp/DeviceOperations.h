@@ -14,6 +14,8 @@
 #include "isp/Progress.h"
 #include "isp/SerialLink.h"
 
+#include <cstdint>
+
 namespace isp {
 
 enum class LockChoice { None, Lock1, Lock2 };
@@ -51,8 +53,9 @@ public:
     // message, at the first byte that does not read back as written.
     int WriteFlash(const FlashBytes& image, DWORD nLastAddress);
     // Reset and Programming Enable; FALSE, after telling the user and releasing the chip,
-    // when no device answers.
-    BOOL BeginProgrammingRun();
+    // when no device answers. The reset's RESET pulse comes no earlier than
+    // nPulseNotBeforeUs (see SerialLink::InitialReset).
+    BOOL BeginProgrammingRun(std::uint64_t nPulseNotBeforeUs = 0);
     BOOL WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk);
 
 private:

@@ -7,6 +7,8 @@
 
 #include "base/WinTypes.h"
 
+#include <cstdint>
+
 namespace isp {
 
 class SerialLink;
@@ -17,6 +19,8 @@ constexpr DWORD kFlashWords = 4096;
 constexpr DWORD kFlashBytes = 2 * kFlashWords;
 constexpr DWORD kEepromBytes = 512;
 constexpr BYTE kSignature[3] = {0x1E, 0x93, 0x03};
+// The longest wait the chip needs after Chip Erase, at its lowest supply voltage.
+constexpr std::uint64_t kChipEraseMicroseconds = 18'000;
 
 // Second bytes of Write Lock Bits (1010 1100 111x x21x, a 0 programs the bit).
 constexpr BYTE kLockMode2 = 0xE4; // LB1: no further programming

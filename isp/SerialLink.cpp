@@ -88,12 +88,15 @@ int SerialLink::ProgramEnable() {
 
 // SCK low first, then a positive RESET pulse with SCK held low throughout: the chip enters
 // serial programming mode only when SCK is low while RESET rises and falls.
-void SerialLink::InitialReset() {
+void SerialLink::InitialReset(std::uint64_t nPulseNotBeforeUs) {
     m_bHoldsChip = true;
     ClearClock();
     m_timing->ResetStepWait(*this);
     ClearReset();
     m_timing->ResetStepWait(*this);
+    const std::uint64_t now = platform::CurrentClock().NowMicroseconds();
+    if (now < nPulseNotBeforeUs)
+        Wait(static_cast<DWORD>((nPulseNotBeforeUs - now + 999) / 1000));
     SetReset();
     m_timing->ResetStepWait(*this);
     ClearReset();

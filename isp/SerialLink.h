@@ -9,6 +9,8 @@
 #include "isp/RunControl.h"
 #include "isp/Timing.h"
 
+#include <cstdint>
+
 class CParallelPort;
 
 namespace isp {
@@ -37,8 +39,10 @@ public:
     // Programming Enable until the chip echoes 0x53 in the third byte; FALSE when it never
     // does within the chip's own 32 attempts.
     int ProgramEnable();
-    // The power-up sequence into serial programming mode.
-    void InitialReset();
+    // The power-up sequence into serial programming mode. RESET rises for its positive pulse
+    // no earlier than nPulseNotBeforeUs on the platform's clock: a run that erased the chip
+    // may pulse it only once the erase is over.
+    void InitialReset(std::uint64_t nPulseNotBeforeUs = 0);
     // Releases the chip: SCK, MOSI and RESET high, so it leaves reset and runs.
     void EndProgram();
 

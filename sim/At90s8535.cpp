@@ -95,6 +95,7 @@ void At90s8535::ResetFell(bool sckWasHigh) {
 void At90s8535::LeaveReset() {
     m_listening = false;
     m_programming = false;
+    m_awaitingResetPulse = false;
     m_misoDriven = false; // MISO is an ordinary port pin of the running program again
     if (m_memory.Changes() != m_changesReported) {
         m_changesReported = m_memory.Changes();
@@ -145,7 +146,7 @@ void At90s8535::ByteReceived(unsigned index, std::uint8_t byte) {
         break;
     case 2:
         // The address is complete: a read's answer replaces the echo in the fourth byte.
-        LoadOutput(m_programming ? ReadAnswer() : byte, m_frameEchoes);
+        LoadOutput(m_programming && !m_awaitingResetPulse ? ReadAnswer() : byte, m_frameEchoes);
         break;
     default:
         FrameReceived();
@@ -157,7 +158,10 @@ void At90s8535::FrameReceived() {
     ++m_counters.framesReceived;
     if (m_programming) {
         ++m_counters.instructions;
-        Execute();
+        if (m_awaitingResetPulse)
+            ++m_counters.ignoredAfterErase;
+        else
+            Execute();
     } else if (m_frame[0] == kEnable1 && m_frame[1] == kEnable2) {
         m_programming = true;
         ++m_counters.instructions;
@@ -209,9 +213,10 @@ void At90s8535::Execute() {
     const std::uint64_t now = Now();
     switch (op) {
     case kEnable1:
-        if ((second & 0xE0) == 0x80) // Chip Erase: 100x xxxx
+        if ((second & 0xE0) == 0x80) { // Chip Erase: 100x xxxx
             m_memory.ChipErase(now);
-        else if ((second & 0xE0) == 0xE0) // Write Lock Bits: 111x x21x, 0 programs
+            m_awaitingResetPulse = true;
+        } else if ((second & 0xE0) == 0xE0) // Write Lock Bits: 111x x21x, 0 programs
             Count(m_memory.WriteLockBits((second & 0x02) == 0, (second & 0x04) == 0, now));
         else if ((second & 0xFE) == 0xBE) // Write FSTRT Fuse: 1011 111F, 0 programs
             Count(m_memory.WriteFstrt((second & 0x01) == 0, now));

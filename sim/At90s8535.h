@@ -15,6 +15,10 @@
 // reset do not reach the programming logic at all. RESET going high ends programming
 // mode and lets the chip run.
 //
+// After Chip Erase the chip executes nothing more in that programming session: every
+// instruction is shifted in and echoed as usual, reads included, but none is acted on or
+// answered until RESET has been given a positive pulse and programming mode entered again.
+//
 // Answers in the fourth byte: Read Program Memory (0x20 low, 0x28 high; word address in
 // bits 3..0 of byte 2 and byte 3), Read EEPROM (0xA0; nine address bits), Read Signature
 // (0x30; 0x1E 0x93 0x03 at 0 to 2, 0xFF at 3) and Read Lock and Fuse Bits (0x58: bit 7
@@ -38,6 +42,7 @@ struct ChipCounters {
     unsigned programmingEnables = 0; // times programming mode was entered
     unsigned writesLost = 0;         // writes dropped because a write or erase was running
     unsigned writesRefused = 0;      // writes refused by the lock bits
+    unsigned ignoredAfterErase = 0;  // instructions between Chip Erase and the RESET pulse
 };
 
 class At90s8535 {
@@ -58,6 +63,8 @@ public:
     bool Miso() const { return m_misoLevel; }
 
     bool InProgrammingMode() const { return m_programming; }
+    // Chip Erase was taken in this programming session: nothing more is, until a RESET pulse.
+    bool AwaitingResetPulse() const { return m_awaitingResetPulse; }
     // Listening for instructions: RESET low after a proper reset.
     bool Listening() const { return m_listening; }
 
@@ -113,6 +120,7 @@ private:
     bool m_listening = false;
     std::uint64_t m_readyAt = 0;
     bool m_programming = false;
+    bool m_awaitingResetPulse = false;
     unsigned m_bit = 0; // bits of the current frame received, 0 to 31
     std::uint8_t m_shift = 0;
     std::array<std::uint8_t, 4> m_frame{};
