@@ -10,6 +10,7 @@
 #include "isp/ChipIdentity.h"
 #include "isp/FlashImage.h"
 #include "isp/Messages.h"
+#include "isp/Part.h"
 #include "isp/PortOpener.h"
 #include "isp/Progress.h"
 #include "isp/SerialLink.h"
@@ -28,6 +29,10 @@ public:
 
     SerialLink& Link() const { return m_link; }
 
+    // The part every operation works on; the AT90S8535 until told otherwise.
+    void SetPart(const Part& part) { m_part = &part; }
+    const Part& CurrentPart() const { return *m_part; }
+
     // Each returns FALSE when its run did not get through: no port, no device, or the first
     // check that failed (Erase reads word 0 back, Program every byte it writes, the lock
     // operations the lock bits; Blank and Verify read the flash), after its message.
@@ -42,9 +47,9 @@ public:
     // operations open theirs. With no choice only the message "No select Lock bit".
     void LockBit(LockChoice choice);
 
-    // The whole flash into image, every byte of it; FALSE, after its message, when the chip
-    // is in lock mode 3 (its flash reads as the instructions' own address bytes). The
-    // caption ends at the last percentage: what becomes of the bytes is the caller's.
+    // The whole flash of the part into image, every byte of it; FALSE, after its message, when the
+    // chip is in lock mode 3 (its flash reads as the instructions' own address bytes). The caption
+    // ends at the last percentage: what becomes of the bytes is the caller's.
     BOOL ReadFlash(FlashBytes& image);
     // The signature, the lock mode and the FSTRT fuse into chip.
     BOOL ReadIdentity(ChipIdentity& chip);
@@ -63,11 +68,17 @@ private:
     BOOL OpenPort();
     // The bar of a read (its caption, nSteps steps of 1 from 0), then OpenPort.
     BOOL OpenPortForRead(const char* pszCaption, int nSteps);
+    // FALSE, after its message, when the image reaches beyond the part's flash.
+    BOOL ImageFits(DWORD nLastAddress);
+    // After Write Lock Bits: whether the bits asked for are there, as far as the part lets
+    // it be seen.
+    BOOL LockBitsTook(BYTE nSecondByte);
 
     SerialLink& m_link;
     Progress& m_progress;
     Messages& m_messages;
     PortOpener& m_portOpener;
+    const Part* m_part = &DefaultPart();
 };
 
 } // namespace isp

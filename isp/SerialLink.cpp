@@ -74,12 +74,14 @@ int SerialLink::SendInstructionFormat(const BYTE* pOut, BYTE* pIn) {
 
 // An AT90S8535 in step echoes 0x53 while the third byte goes out. Out of step, one positive
 // SCK pulse moves its bit framing on by one, and the instruction is sent again.
-int SerialLink::ProgramEnable() {
+int SerialLink::ProgramEnable(const std::function<bool()>& answersWithoutEcho) {
     for (int attempt = 0; attempt < kProgramEnableAttempts; ++attempt) {
         const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
         BYTE in[4] = {};
         SendInstructionFormat(out, in);
         if (in[2] == 0x53)
+            return TRUE;
+        if (attempt == 0 && answersWithoutEcho && answersWithoutEcho())
             return TRUE;
         Clock();
     }

@@ -10,6 +10,7 @@
 #include "isp/Timing.h"
 
 #include <cstdint>
+#include <functional>
 
 class CParallelPort;
 
@@ -37,8 +38,10 @@ public:
     // first, after a Checkpoint. Always TRUE.
     int SendInstructionFormat(const BYTE* pOut, BYTE* pIn);
     // Programming Enable until the chip echoes 0x53 in the third byte; FALSE when it never
-    // does within the chip's own 32 attempts.
-    int ProgramEnable();
+    // does within the chip's own 32 attempts. For a part that gives no echo,
+    // answersWithoutEcho is asked after the first attempt, before any extra SCK pulse (which
+    // would put such a part out of step): TRUE when it says the chip answers.
+    int ProgramEnable(const std::function<bool()>& answersWithoutEcho = {});
     // The power-up sequence into serial programming mode. RESET rises for its positive pulse
     // no earlier than nPulseNotBeforeUs on the platform's clock: a run that erased the chip
     // may pulse it only once the erase is over.

@@ -1,4 +1,6 @@
-// An AT90S8535 seen from its serial programming pins: RESET, SCK, MOSI in, MISO out.
+// An AT90S8535 seen from its serial programming pins: RESET, SCK, MOSI in, MISO out; or
+// any other part of the family (SetPart), which speaks the same instructions with its own
+// sizes, busy values, lock and fuse bits and echo.
 //
 // The chip listens while RESET is low after a proper reset: power applied, or RESET
 // falling, while SCK is low. From then on it frames what it receives into four-byte
@@ -29,6 +31,7 @@
 #pragma once
 
 #include "sim/ChipMemory.h"
+#include "sim/PartModel.h"
 
 #include <array>
 #include <cstdint>
@@ -85,8 +88,11 @@ public:
     // 32 - k bits into a frame. With k >= 32 the chip never comes into step: besides, it
     // misses the first SCK edge after every frame it rejects, which cancels the pulse.
     void SetOutOfSyncEnables(unsigned k) { m_outOfSyncEnables = k; }
-    // Another part of the family in the socket: the same pins and instructions, its own
-    // three signature bytes.
+    // Another part of the family in the socket: its sizes, busy values, lock and fuse
+    // bits, echo, write times and signature. What the memories hold is left as it is.
+    void SetPart(const PartModel& part);
+    const PartModel& Part() const { return *m_part; }
+    // Only three other signature bytes (a part the simulated chip cannot be otherwise).
     void SetSignature(const std::array<std::uint8_t, 3>& signature) { m_signature = signature; }
     const std::array<std::uint8_t, 3>& Signature() const { return m_signature; }
 
@@ -100,6 +106,7 @@ private:
     void Execute();
     std::uint8_t ReadAnswer() const;
     void Count(WriteResult result);
+    void WriteFuses(std::uint8_t second);
     void LoadOutput(std::uint8_t byte, bool drive);
     static std::uint64_t Now();
 
@@ -109,6 +116,7 @@ private:
     std::uint64_t m_changesReported = 0;
     unsigned m_outOfSyncEnables = 0;
     std::array<std::uint8_t, 3> m_signature = kSignature;
+    const PartModel* m_part = &DefaultPartModel();
 
     // Pins as last seen.
     bool m_powered = false;

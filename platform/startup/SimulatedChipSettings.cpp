@@ -14,9 +14,32 @@ bool ParseNumber(const std::string& text, std::uint64_t& value) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// The value of the first "part=" item; empty when there is none.
+std::string PartItem(const std::string& text) {
+    std::stringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ','))
+        if (item.rfind("part=", 0) == 0)
+            return item.substr(5);
+    return {};
+}
+
 } // namespace
 
+// The part first, whatever its place in the list: the other settings change that part.
 std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter) {
+    if (const std::string name = PartItem(text); !name.empty()) {
+        const sim::PartModel* part = sim::FindPartModel(name);
+        if (part == nullptr)
+            return "TARVIK_SIM_CHIP: the simulated chip cannot be a part named '" + name + "'";
+        if (part != &adapter.Chip().Part()) {
+            adapter.Chip().SetPart(*part);
+            sim::ChipContents fresh;
+            fresh.part = part->name;
+            fresh.fuseByte = part->fusePowerUp;
+            adapter.Chip().Memory().SetContents(fresh);
+        }
+    }
     std::stringstream items(text);
     std::string item;
     sim::ChipTimings timings = adapter.Chip().Memory().Timings();
@@ -27,7 +50,9 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
         std::uint64_t number = 0;
-        if (key == "signature" && value.size() == 6) {
+        if (key == "part") {
+            continue; // taken above
+        } else if (key == "signature" && value.size() == 6) {
             std::array<std::uint8_t, 3> signature{};
             for (int i = 0; i < 3; ++i) {
                 unsigned byte = 0;
@@ -58,6 +83,13 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
 std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter) {
     const char* settings = std::getenv("TARVIK_SIM_CHIP");
     return settings == nullptr ? std::string() : ApplySimulatedChipSettings(settings, adapter);
+}
+
+const sim::PartModel& SimulatedPartFromEnvironment() {
+    const char* settings = std::getenv("TARVIK_SIM_CHIP");
+    const sim::PartModel* part =
+        settings == nullptr ? nullptr : sim::FindPartModel(PartItem(settings));
+    return part != nullptr ? *part : sim::DefaultPartModel();
 }
 
 } // namespace platform

@@ -287,8 +287,10 @@ TEST_F(InstructionTest, WritesSlowerThanTheProgrammersWaitAreLost) {
 TEST_F(InstructionTest, EepromWritesReplaceTheByteAndUseNineAddressBits) {
     EnterProgramming();
     m_host.WriteEeprom(0x1FF, 0x5A);
-    EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0xFF); // busy
-    Sleep(4);
+    EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0x00); // busy: erased first (P1)...
+    Sleep(2);
+    EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0xFF); // ...then written (P2)
+    Sleep(2);
     EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0x5A);
     EXPECT_EQ(m_host.ReadEeprom(0x0FF), 0xFF);
     m_host.WriteEeprom(0x1FF, 0xA5); // erased first: not an AND of the two
