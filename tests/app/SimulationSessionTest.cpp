@@ -340,3 +340,40 @@ TEST_F(SessionTest, AFailedSaveIsSaidInABoxWithTheReason) {
 }
 
 } // namespace
+
+// The state records its part; a session whose chip is another part keeps that state aside,
+// as an unreadable one, with the flash copy that would else stand in for it, and starts
+// with an erased chip of its own part, which it saves as that part.
+TEST_F(SessionTest, AStateOfAnotherPartIsKeptAsideAndTheChipStartsErased) {
+    struct SimChip {
+        explicit SimChip(const char* value) { ::setenv("TARVIK_SIM_CHIP", value, 1); }
+        ~SimChip() { ::unsetenv("TARVIK_SIM_CHIP"); }
+    };
+    {
+        SimulatedPcSession session(Path());
+        auto contents = session.Adapter().Chip().Contents();
+        contents.flash.fill(0x00);
+        session.Adapter().Chip().Memory().SetContents(contents);
+        ASSERT_TRUE(session.End());
+    }
+    EXPECT_NE(ReadText(Path() + ".state").find("part=AT90S8535\n"), std::string::npos);
+
+    SimChip chip("part=at90s2313");
+    {
+        SimulatedPcSession session(Path());
+        EXPECT_NE(session.Messages().find(
+                      "the state of an AT90S8535, not of the AT90S2313 in the socket"),
+                  std::string::npos)
+            << session.Messages();
+        EXPECT_EQ(session.Adapter().Chip().Part().name, std::string("AT90S2313"));
+        EXPECT_EQ(session.Adapter().Chip().Contents().flash[0], 0xFF);
+        ASSERT_TRUE(session.End());
+    }
+    EXPECT_NE(ReadText(Path() + ".state.unusable").find("part=AT90S8535\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(Path() + ".unusable"));
+    EXPECT_NE(ReadText(Path() + ".state").find("part=AT90S2313\n"), std::string::npos);
+    {
+        SimulatedPcSession session(Path()); // its own part's state loads
+        EXPECT_EQ(session.Messages(), "");
+    }
+}
