@@ -8,34 +8,63 @@ namespace platform {
 
 namespace {
 
-bool ParseNumber(const std::string& text, std::uint64_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty();
+const char* const kVariable = "TARVIK_SIM_CHIP";
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A write time in microseconds; the reason when it is no number or longer than a second
+// (a number too large for any integer is longer than a second too).
+std::string ParseWriteTime(const std::string& item, const std::string& value,
+                           std::optional<std::uint64_t>& time) {
+    if (!AllDigits(value))
+        return std::string(kVariable) + ": '" + item + "' is not understood";
+    std::uint64_t number = 0;
+    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc() || number > kLongestSimulatedWriteUs)
+        return std::string(kVariable) + ": '" + item + "' is more than a second (at most " +
+               std::to_string(kLongestSimulatedWriteUs) + " microseconds)";
+    time = number;
+    return {};
+}
+
+// The value of the first "part=" item; empty when there is none.
+std::string PartItem(const std::string& text) {
+    std::stringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ','))
+        if (item.rfind("part=", 0) == 0)
+            return item.substr(5);
+    return {};
+}
+
+// A pin number, with ~ in front for an inverted line: a miso item that names a pin, not a
+// fault.
+bool IsPin(const std::string& value) {
+    return AllDigits(value.rfind('~', 0) == 0 ? value.substr(1) : value);
 }
 
 } // namespace
 
-std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter,
+std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings,
                                        const AdapterLookup& lookup) {
+    SimulatedChipSettings parsed;
     std::stringstream items(text);
     std::string item;
     std::string wiringText;  // the items that describe a cable, read together at the end
     std::string adapterName; // adapter=NAME
     bool inWiring = false;   // a bare pin number continues the wiring's last list
-    sim::ChipTimings timings = adapter.Chip().Memory().Timings();
     while (std::getline(items, item, ',')) {
         if (item.empty())
             continue;
         const std::size_t eq = item.find('=');
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
-        std::uint64_t number = 0;
-        const bool pinItem =
-            key == "reset" || key == "sck" || key == "mosi" || key == "vcc" || key == "buff" ||
-            key == "led" || key == "end" ||
-            (key == "miso" && ParseNumber(value.substr(value.rfind('~') == 0 ? 1 : 0), number));
-        if (pinItem || (eq == std::string::npos && inWiring && ParseNumber(item, number))) {
+        const bool pinItem = key == "reset" || key == "sck" || key == "mosi" || key == "vcc" ||
+                             key == "buff" || key == "led" || key == "end" ||
+                             (key == "miso" && IsPin(value));
+        if (pinItem || (eq == std::string::npos && inWiring && AllDigits(item))) {
             wiringText += item + ",";
             inWiring = true;
             continue;
@@ -43,6 +72,11 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
         inWiring = false;
         if (key == "adapter" && !value.empty()) {
             adapterName = value;
+        } else if (key == "part") {
+            parsed.part = sim::FindPartModel(value);
+            if (parsed.part == nullptr)
+                return std::string(kVariable) + ": the simulated chip cannot be a part named '" +
+                       value + "'";
         } else if (key == "signature" && value.size() == 6) {
             std::array<std::uint8_t, 3> signature{};
             for (int i = 0; i < 3; ++i) {
@@ -50,48 +84,91 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
                 const auto [ptr, ec] =
                     std::from_chars(value.data() + 2 * i, value.data() + 2 * i + 2, byte, 16);
                 if (ec != std::errc() || ptr != value.data() + 2 * i + 2)
-                    return "TARVIK_SIM_CHIP: signature takes six hexadecimal digits";
+                    return std::string(kVariable) + ": signature takes six hexadecimal digits";
                 signature[i] = static_cast<std::uint8_t>(byte);
             }
-            adapter.Chip().SetSignature(signature);
-        } else if (key == "flash-write-us" && ParseNumber(value, number)) {
-            timings.flashWrite = number;
-        } else if (key == "eeprom-write-us" && ParseNumber(value, number)) {
-            timings.eepromWrite = number;
+            parsed.signature = signature;
+        } else if (key == "flash-write-us" && eq != std::string::npos) {
+            if (std::string error = ParseWriteTime(item, value, parsed.flashWriteUs);
+                !error.empty())
+                return error;
+        } else if (key == "eeprom-write-us" && eq != std::string::npos) {
+            if (std::string error = ParseWriteTime(item, value, parsed.eepromWriteUs);
+                !error.empty())
+                return error;
         } else if (key == "miso" && (value == "low" || value == "high")) {
-            adapter.SetMisoFault(value == "low" ? sim::ProgrammingAdapter::MisoFault::StuckLow
-                                                : sim::ProgrammingAdapter::MisoFault::StuckHigh);
+            parsed.miso = value == "low" ? sim::ProgrammingAdapter::MisoFault::StuckLow
+                                         : sim::ProgrammingAdapter::MisoFault::StuckHigh;
         } else if (key == "socket" && value == "empty") {
-            adapter.SetChipPresent(false);
+            parsed.socketEmpty = true;
         } else {
-            return "TARVIK_SIM_CHIP: '" + item + "' is not understood";
+            return std::string(kVariable) + ": '" + item + "' is not understood";
         }
     }
     if (!adapterName.empty() && !wiringText.empty())
-        return "TARVIK_SIM_CHIP: adapter=" + adapterName +
+        return std::string(kVariable) + ": adapter=" + adapterName +
                " and a wiring of its own cannot go together";
     AdapterWiring wiring;
     if (!adapterName.empty()) {
         if (!lookup)
-            return "TARVIK_SIM_CHIP: adapter=" + adapterName + " is not known here";
+            return std::string(kVariable) + ": adapter=" + adapterName + " is not known here";
         if (const std::string problem = lookup(adapterName, wiring); !problem.empty())
-            return "TARVIK_SIM_CHIP: " + problem;
-        WireSimulatedAdapter(adapter, adapterName, wiring);
+            return std::string(kVariable) + ": " + problem;
+        parsed.wiring = wiring;
+        parsed.wiringName = adapterName;
     } else if (!wiringText.empty()) {
         wiringText.pop_back();
         if (const std::string problem = ParseAdapterWiring(wiringText, wiring); !problem.empty())
-            return "TARVIK_SIM_CHIP: " + problem;
-        WireSimulatedAdapter(adapter, "wiring " + FormatAdapterWiring(wiring), wiring);
+            return std::string(kVariable) + ": " + problem;
+        parsed.wiring = wiring;
+        parsed.wiringName = "wiring " + FormatAdapterWiring(wiring);
     }
-    adapter.Chip().Memory().SetTimings(timings);
+    settings = parsed;
     return {};
 }
 
-std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter,
-                                                      const AdapterLookup& lookup) {
+std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings,
+                                                 const AdapterLookup& lookup) {
+    const char* text = std::getenv(kVariable);
+    if (text == nullptr) {
+        settings = {};
+        return {};
+    }
+    return ParseSimulatedChipSettings(text, settings, lookup);
+}
+
+// The part first: the other settings change that part. A part other than the chip's puts a
+// new, erased chip of that part into the socket.
+void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
+                                sim::ProgrammingAdapter& adapter) {
+    if (settings.part != nullptr && settings.part != &adapter.Chip().Part()) {
+        adapter.Chip().SetPart(*settings.part);
+        sim::ChipContents fresh;
+        fresh.part = settings.part->name;
+        fresh.fuseByte = settings.part->fusePowerUp;
+        adapter.Chip().Memory().SetContents(fresh);
+    }
+    if (settings.signature)
+        adapter.Chip().SetSignature(*settings.signature);
+    sim::ChipTimings timings = adapter.Chip().Memory().Timings();
+    if (settings.flashWriteUs)
+        timings.flashWrite = *settings.flashWriteUs;
+    if (settings.eepromWriteUs)
+        timings.eepromWrite = *settings.eepromWriteUs;
+    adapter.Chip().Memory().SetTimings(timings);
+    if (settings.miso)
+        adapter.SetMisoFault(*settings.miso);
+    if (settings.socketEmpty)
+        adapter.SetChipPresent(false);
+    if (settings.wiring)
+        WireSimulatedAdapter(adapter, settings.wiringName, *settings.wiring);
+}
+
+const sim::PartModel& SimulatedPartFromEnvironment() {
     const char* settings = std::getenv("TARVIK_SIM_CHIP");
-    return settings == nullptr ? std::string()
-                               : ApplySimulatedChipSettings(settings, adapter, lookup);
+    const sim::PartModel* part =
+        settings == nullptr ? nullptr : sim::FindPartModel(PartItem(settings));
+    return part != nullptr ? *part : sim::DefaultPartModel();
 }
 
 } // namespace platform

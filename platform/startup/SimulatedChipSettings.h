@@ -2,8 +2,10 @@
 // one, for tests and demonstrations, through the environment variable TARVIK_SIM_CHIP: a
 // comma-separated list of
 //
+//   part=at90s2313         another part of the family (its name or short id): its sizes,
+//                          signature, busy values, lock and fuse bits, echo, write times
 //   signature=1E9301       another part's three signature bytes
-//   flash-write-us=6000    a slower (or faster) flash write, in microseconds
+//   flash-write-us=6000    a slower (or faster) flash write, in microseconds, at most 1000000
 //   eeprom-write-us=6000   the same for the EEPROM
 //   miso=low | miso=high   MISO shorted to ground or to the supply
 //   socket=empty           no chip in the adapter
@@ -11,23 +13,53 @@
 //                          user's own), found through the lookup the program gives
 //   reset=9,sck=6,...      the adapter wired as this cable (see platform/AdapterWiring.h:
 //                          the reset, sck, mosi, miso, vcc, buff, led and end items)
+//
+// The text is read whole before anything is built, so that a setting that is not understood
+// ends a program before it has touched the chip's state or any other file.
 #pragma once
 
 #include "platform/startup/SimulatedAdapterWiring.h"
 #include "sim/ProgrammingAdapter.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
 
-// Applies the settings; the reason when the text is not understood, empty otherwise.
+// The longest write time a setting may ask for: a second is already far beyond any part's.
+inline constexpr std::uint64_t kLongestSimulatedWriteUs = 1'000'000;
+
+// What the settings change; whatever is unset stays as the chip has it.
+struct SimulatedChipSettings {
+    const sim::PartModel* part = nullptr;
+    std::optional<std::array<std::uint8_t, 3>> signature;
+    std::optional<std::uint64_t> flashWriteUs;
+    std::optional<std::uint64_t> eepromWriteUs;
+    std::optional<sim::ProgrammingAdapter::MisoFault> miso;
+    bool socketEmpty = false;
+    // The cable the adapter is wired as, and its name for the line trace.
+    std::optional<AdapterWiring> wiring;
+    std::string wiringName;
+};
+
+// Reads the text into settings; the reason when it is not understood, empty otherwise.
 // adapter=NAME is refused without a lookup.
-std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter,
+std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings,
                                        const AdapterLookup& lookup = {});
 
-// The same for the value of TARVIK_SIM_CHIP, when it is set; every program that runs on the
-// simulated PC calls this once, so they all see the same chip.
-std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter,
-                                                      const AdapterLookup& lookup = {});
+// The same for the value of TARVIK_SIM_CHIP (nothing to change when it is unset); every
+// program that runs on the simulated PC reads it once, so they all see the same chip.
+std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings,
+                                                 const AdapterLookup& lookup = {});
+
+// Makes the adapter's chip what the settings say.
+void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
+                                sim::ProgrammingAdapter& adapter);
+
+// The part TARVIK_SIM_CHIP names (the AT90S8535 when it names none, or none the simulated
+// chip can be): what a session's chip is before its state is read.
+const sim::PartModel& SimulatedPartFromEnvironment();
 
 } // namespace platform

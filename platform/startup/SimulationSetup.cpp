@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "platform/AtomicFile.h"
+#include "platform/startup/SimulatedChipSettings.h"
 #include "sim/ChipStateFile.h"
 
 #include <cerrno>
@@ -53,6 +54,7 @@ SimulatedPcSession::SimulatedPcSession(std::string statePath) : m_statePath(std:
     port.Attach(&m_adapter);
     m_machine = std::make_unique<platform::SimulatedMachine>(m_pc);
     m_machine->SetReportedPortBases({kPortBase});
+    m_adapter.Chip().SetPart(platform::SimulatedPartFromEnvironment());
     Load();
     // The end of every operation that changed the chip (RESET rising) saves it, so no
     // front end has to remember to.
@@ -60,14 +62,37 @@ SimulatedPcSession::SimulatedPcSession(std::string statePath) : m_statePath(std:
 }
 
 void SimulatedPcSession::Load() {
+    const sim::PartModel& part = m_adapter.Chip().Part();
     sim::ChipContents contents;
-    const sim::ChipStateResult loaded = sim::LoadChipState(m_statePath, contents);
+    contents.fuseByte = part.fusePowerUp;
+    contents.part = part.name; // files that do not say which part they hold suit any
+    sim::ChipStateResult loaded = sim::LoadChipState(m_statePath, contents);
+    // The state of another part cannot be this chip's: it is kept aside as an unreadable
+    // one is, with the Intel HEX copy of its flash, which would else stand in for it.
+    const bool otherPart = loaded.Ok() && contents.part != part.name;
+    if (otherPart) {
+        loaded = {sim::ChipStateResult::Status::Malformed,
+                  sim::ChipStateSideFile(m_statePath) + ": the state of an " + contents.part +
+                      ", not of the " + part.name + " in the socket",
+                  sim::ChipStateSideFile(m_statePath)};
+    }
     if (loaded.Ok()) {
         m_adapter.Chip().Memory().SetContents(contents);
         m_saveAtEnd = true;
         return;
     }
+    if (otherPart) {
+        std::error_code ec;
+        if (fs::exists(m_statePath, ec))
+            fs::rename(m_statePath, FreeUnusableName(m_statePath), ec);
+    }
     // The file is kept under another name, never overwritten, and the chip starts afresh.
+    {
+        sim::ChipContents fresh;
+        fresh.part = part.name;
+        fresh.fuseByte = part.fusePowerUp;
+        m_adapter.Chip().Memory().SetContents(fresh);
+    }
     const std::string unusable = loaded.file.empty() ? m_statePath : loaded.file;
     // A device node is the machine's, not the user's (--simulate=/dev/null): it is never
     // moved, and nothing is saved over it.
@@ -123,8 +148,10 @@ bool SimulatedPcSession::TraceLines(const std::string& path) {
 bool SimulatedPcSession::Save() {
     if (m_inUse)
         return false;
-    const sim::ChipStateResult saved = sim::SaveChipState(m_statePath, m_adapter.Chip().Contents(),
-                                                          platform::ReplaceFileAtomically);
+    sim::ChipContents contents = m_adapter.Chip().Contents();
+    contents.part = m_adapter.Chip().Part().name;
+    const sim::ChipStateResult saved =
+        sim::SaveChipState(m_statePath, contents, platform::ReplaceFileAtomically);
     if (saved.Ok())
         return true;
     m_lastFailure = "The simulated chip could not be saved: " + saved.message + "\n";

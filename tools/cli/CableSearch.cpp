@@ -1,5 +1,8 @@
 #include "tools/cli/CableSearch.h"
 
+#include "isp/Instructions.h"
+#include "isp/Part.h"
+#include "isp/PartOperations.h"
 #include "tools/cli/ChipChecks.h"
 
 namespace cli {
@@ -8,9 +11,6 @@ namespace {
 
 constexpr int kEnableAttempts = 32;
 
-// Atmel's maker byte: the first signature byte of every AVR.
-constexpr BYTE kAtmel = 0x1E;
-
 struct Attempt {
     bool echoed = false;
     bool seenHigh = false; // MISO read high at least once, after the cable's inversion
@@ -18,9 +18,11 @@ struct Attempt {
 };
 
 // Programming Enable on the link's present wiring, with the resynchronising pulse between
-// attempts, as the chip's own programming algorithm does.
+// attempts, as the chip's own programming algorithm does; a part that gives no echo
+// answers by its signature after the first attempt.
 Attempt TryEnable(isp::SerialLink& link) {
     Attempt attempt;
+    const auto answersWithoutEcho = isp::AnswersWithoutEcho(link, nullptr);
     for (int i = 0; i < kEnableAttempts && !attempt.echoed; ++i) {
         Programmer::CheckStop();
         const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
@@ -31,6 +33,10 @@ Attempt TryEnable(isp::SerialLink& link) {
             attempt.seenLow = attempt.seenLow || b != 0xFF;
         }
         attempt.echoed = in[2] == 0x53;
+        if (!attempt.echoed && i == 0 && answersWithoutEcho && answersWithoutEcho()) {
+            attempt.echoed = true;
+            attempt.seenHigh = true;
+        }
         if (!attempt.echoed)
             link.Clock();
     }
@@ -51,11 +57,15 @@ CableSearchResult SearchCables(Programmer& programmer, const std::vector<isp::Ad
         const Attempt attempt = TryEnable(link);
         bool known = false;
         if (attempt.echoed) {
-            const ChipIdentity chip = IdentifyChip(link);
-            known = chip.signature[0] == kAtmel && !chip.SignatureHidden();
+            std::array<BYTE, 3> signature{};
+            for (BYTE i = 0; i < 3; ++i) {
+                Programmer::CheckStop();
+                signature[i] = isp::ReadSignatureByte(link, i);
+            }
+            known = isp::PartWithSignature(signature) != nullptr;
             if (known)
                 result.signature =
-                    SignatureText(chip.signature) + " (" + SignatureMeaning(chip.signature) + ")";
+                    SignatureText(signature) + " (" + SignatureMeaning(signature) + ")";
         }
         link.EndProgram();
         // The pin itself low throughout: through an inverting cable that reads as high.

@@ -1,7 +1,8 @@
 // probe's search for the cable: when nothing answers on the chosen adapter, every other
 // adapter known (the table's and the user's) is tried in turn, each with the chip taken
 // into reset first and every line released after, until one whose chip echoes
-// Programming Enable and reads a signature of a known maker.
+// Programming Enable (or, for a part without the echo, answers by its signature) and reads
+// the signature of a part of the parts table.
 #pragma once
 
 #include "isp/Adapters.h"

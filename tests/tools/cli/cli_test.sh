@@ -3,12 +3,13 @@
 # the chip and into files, what it says, and the status it exits with. One group of checks
 # per run (the first argument), so that CTest runs the groups side by side.
 #
-#   cli_test.sh GROUP TARVIK_CLI MAKE_TEST_ELF SOURCE_DIR
+#   cli_test.sh GROUP TARVIK_CLI MAKE_TEST_ELF SOURCE_DIR [PPDEV_PRELOAD]
 set -u
 group="$1"
 cli="$2"
 make_elf="$3"
 source_dir="$4"
+ppdev_preload="${5:-}" # what LD_PRELOAD needs for the ppdev stand-in (the ports group)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 state="$dir/chip.hex"
@@ -137,7 +138,7 @@ eeprom)
     same_bytes "eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
     # Writing the same file again changes nothing: every byte is skipped as unchanged.
     run "eeprom write again" 0 "$cli" "$sim" eeprom write "$dir/ee.hex"
-    expect_text "unchanged" "$dir/err" "Wrote 0 EEPROM bytes, skipped 512 (unchanged)"
+    expect_text "unchanged" "$dir/err" "Wrote 0 EEPROM bytes from $dir/ee.hex (Intel HEX), skipped 512 (unchanged)"
     # One byte changed in the chip's copy shows as a verify failure naming it.
     printf ':010010005A95\n:00000001FF\n' > "$dir/one.hex"
     run "eeprom write one byte" 0 "$cli" "$sim" eeprom write "$dir/one.hex"
@@ -150,12 +151,23 @@ eeprom)
     expect_text "too large" "$dir/err" "the file has 600 bytes, more than the 512 of the 512-byte EEPROM"
     ;;
 signature)
-    run "write to another part" 1 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" write "$blink"
-    expect_text "refusal" "$dir/err" "tarvik-cli: The chip's signature is 1E 93 01, not an AT90S8535's (1E 93 03)."
+    # A signature of no part in the table: refused, with the way round it.
+    run "write to an unknown part" 1 env TARVIK_SIM_CHIP=signature=1E9399 "$cli" "$sim" write "$blink"
+    expect_text "refusal" "$dir/err" "tarvik-cli: The chip's signature is 1E 93 99, which is no part in Tarvik's table (tarvik-cli parts lists them); --part NAME --force treats it as NAME."
     run "nothing was erased" 0 "$cli" "$sim" blank
+    run "info on an unknown part" 1 env TARVIK_SIM_CHIP=signature=1E9399 "$cli" "$sim" info
+    run "write --part --force" 0 env TARVIK_SIM_CHIP=signature=1E9399 "$cli" "$sim" --part 8535 --force write "$blink"
+    # --part names the chip expected: another part's signature stops the command.
+    run "--part another part" 1 "$cli" "$sim" --part at90s8515 write "$blink"
+    expect_text "--part refusal" "$dir/err" "tarvik-cli: The chip's signature is 1E 93 03, not an AT90S8515's (1E 93 01): it is an AT90S8535. --force treats it as an AT90S8515."
+    run "--part the right part" 0 "$cli" "$sim" --part AT90S8535 verify "$blink"
+    # The signature of a part in the table names it.
     run "info on another part" 0 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" info
-    expect_text "info meaning" "$dir/out" "Signature:  1E 93 01 (Atmel, 8 KB flash, part 01: not an AT90S8535)"
-    run "write --force" 0 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" --force write "$blink"
+    expect_text "info meaning" "$dir/out" "Signature:  1E 93 01 (Atmel, 8 KB flash, AT90S8515)"
+    # The table, one line a part.
+    run "parts" 0 "$cli" parts
+    [ "$(grep -c '^AT90S\|^ATtiny' "$dir/out")" = 13 ] || fail "parts: not 13 parts in: $(cat "$dir/out")"
+    expect_text "parts" "$dir/out" "AT90S2313  1E 91 01    2048     128        7F     80 7F   at90s2313, 2313"
     run "info on the AT90S8535" 0 "$cli" "$sim" info
     expect_text "info" "$dir/out" "Signature:  1E 93 03 (Atmel, 8 KB flash, AT90S8535)"
     expect_text "info" "$dir/out" "Port:       LPT1 (simulated PC, 0x378, ECP)"
@@ -188,13 +200,16 @@ lock)
     expect_text "fstrt off" "$dir/out" "FSTRT fuse: unprogrammed"
     ;;
 polling)
-    # A chip whose writes take 6 ms: the 4 ms byte wait of byte delay 1 catches it, byte
-    # delay 2 (8 ms) is enough. Which byte is caught first depends on the machine's load: a
-    # program held off the processor for 2 ms meanwhile finds that byte done, rightly.
-    run "slow writes, byte delay 1" 1 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" write "$blink"
-    grep -qE "The flash byte at 0x[0-9A-F]{4} did not read back in time: it reads 0xFF, 0x[0-9A-F]{2} was written \(waited 4 ms" "$dir/err" ||
+    # The AT90S8535's longest write is 9 ms (at 3.2 V): such a chip is written at the default
+    # timing. One whose writes take 14 ms is caught by the 11 ms bound of byte delay 1 (the
+    # 9 ms and the timing's margin), and byte delay 2 (22 ms) is enough. Which byte is
+    # caught first depends on the machine's load: a program held off the processor for 3 ms
+    # meanwhile finds that byte done, rightly.
+    run "9 ms writes" 0 env TARVIK_SIM_CHIP=flash-write-us=9000 "$cli" "$sim" write "$blink"
+    run "slow writes, byte delay 1" 1 env TARVIK_SIM_CHIP=flash-write-us=14000 "$cli" "$sim" write "$blink"
+    grep -qE "The flash byte at 0x[0-9A-F]{4} did not read back in time: it reads 0xFF, 0x[0-9A-F]{2} was written \(waited 11 ms" "$dir/err" ||
         fail "slow writes: no byte named in: $(cat "$dir/err")"
-    run "slow writes, byte delay 2" 0 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" --byte-delay 2 write "$blink"
+    run "slow writes, byte delay 2" 0 env TARVIK_SIM_CHIP=flash-write-us=14000 "$cli" "$sim" --byte-delay 2 write "$blink"
     # --no-erase over bytes written before: the chip keeps the AND of the two, and says so.
     run "erase" 0 "$cli" "$sim" erase
     printf ':020000000F0FE0\n:00000001FF\n' > "$dir/low.hex"
@@ -227,6 +242,116 @@ records)
     run "write, state not saved" 2 "$cli" "$sim" write "$blink"
     [ "$(grep -c 'could not be saved' "$dir/err")" = 1 ] ||
         fail "unsaved state: not said once in: $(cat "$dir/err")"
+    ;;
+files)
+    # The files people have, each with what tarvik-cli makes of it and its status. A file
+    # that is refused, or that holds nothing for the memory, is run on LPT2, which the
+    # simulated PC lacks: a program that went on to open the port would end with status 3.
+    printf '#include <avr/io.h>\nint main(void) {\n    DDRB = 1;\n    for (;;)\n        PORTB ^= 1;\n}\n' > "$dir/blink.c"
+    printf '# Blink\n\nWrite it with tarvik-cli.\n' > "$dir/README.md"
+    { printf '; blink for the AT90S8535\r\n'; cat "$blink"; } > "$dir/comment.hex"
+    sed '1s/^:10/:1O/' "$blink" > "$dir/typo.hex"
+    sed '1s/\r$/ \r/' "$blink" > "$dir/space.hex"
+    sed '1s/\r$/\t/' "$blink" > "$dir/tab.hex"
+    tr -d '\n' < "$blink" > "$dir/cr-only.hex"
+    { cat "$blink"; printf ':0100000011EE\r\n'; } > "$dir/after-end.hex"
+    : > "$dir/empty.hex"
+    printf ':00000001FF\r\n' > "$dir/empty.eep"
+    printf 'hello, flash\n' > "$dir/text.bin"
+    : > "$dir/no-eeprom.bin"
+    head -c 64 /dev/urandom > "$dir/code.bin"
+    "$make_elf" "$dir/no-eeprom.elf" "$dir/code.bin" "$dir/no-eeprom.bin"
+    # S-records of blink as this program writes them (S0, S1..., S5, S9), then spoilt.
+    run "blink for its S-records" 0 "$cli" "$sim" write "$blink"
+    run "blink as S-records" 0 "$cli" "$sim" read "$dir/blink.srec"
+    sed '1s/^\(S0....\)../\1Z0/' "$dir/blink.srec" > "$dir/damaged-s0.srec"
+    grep -v '^S9' "$dir/blink.srec" > "$dir/counted.srec"
+    grep -v '^S[59]' "$dir/blink.srec" > "$dir/no-s9.srec"
+    run "erase before the table" 0 "$cli" "$sim" erase
+
+    neither="is text but neither Intel HEX nor S-records; name it .bin or give --format binary to write it as raw bytes."
+    # name | command | status | what it says on standard error (FILE: the file's path)
+    while IFS='|' read -r name command expected text; do
+        port=
+        case "$expected $text" in 2*|*"nothing "*) port="--port 2" ;; esac
+        # shellcheck disable=SC2086 # the command is words, the port option none or two
+        run "$command $name" "$expected" "$cli" "$sim" $port $command "$dir/$name"
+        expect_text "$command $name" "$dir/err" "$(printf '%s' "$text" | sed "s|FILE|$dir/$name|")"
+        grep -q 'LPT2' "$dir/err" && fail "$command $name: the port was opened for it"
+        # Every reading of blink's records put blink's bytes into the flash.
+        case "$command $expected $name" in
+        "write 0 "*.hex | "write 0 "*.srec)
+            run "$name gave blink's bytes" 0 "$cli" "$sim" verify "$blink" ;;
+        esac
+    done <<TABLE
+blink.c|write|2|tarvik-cli: FILE $neither
+README.md|write|2|tarvik-cli: FILE $neither
+README.md|eeprom write|2|tarvik-cli: FILE $neither
+typo.hex|write|2|tarvik-cli: FILE:1: 'O' is not a hexadecimal digit
+damaged-s0.srec|write|2|tarvik-cli: FILE:1: 'Z' is not a hexadecimal digit
+empty.hex|write|2|tarvik-cli: FILE: the file is empty
+empty.eep|eeprom write|0|FILE holds no EEPROM data: nothing written
+empty.eep|write|0|FILE holds no flash data: nothing written
+no-eeprom.elf|eeprom write|0|FILE holds no EEPROM data: nothing written
+empty.eep|eeprom verify|0|FILE holds no EEPROM data: nothing verified
+comment.hex|write|0|Wrote 148 bytes from FILE (Intel HEX), skipped 2 (0xFF), verified 150
+space.hex|write|0|Wrote 148 bytes from FILE (Intel HEX)
+tab.hex|write|0|Wrote 148 bytes from FILE (Intel HEX)
+cr-only.hex|write|0|Wrote 148 bytes from FILE (Intel HEX)
+cr-only.hex|verify|0|they match FILE (Intel HEX).
+counted.srec|write|0|Wrote 148 bytes from FILE (S-record)
+no-s9.srec|write|0|tarvik-cli: warning: FILE:
+after-end.hex|write|0|tarvik-cli: warning: FILE:12: 1 record follows the end-of-file record on line 11 and is not read
+text.bin|write|0|Wrote 13 bytes from FILE (binary)
+TABLE
+    # A missing end record is said once, and not at all when the count covers the records.
+    run "S-records without S9 or a count" 0 "$cli" "$sim" write "$dir/no-s9.srec"
+    expect_text "no S9" "$dir/err" "the file has no S9 end record and no record count: it may be cut short"
+    [ "$(grep -c warning "$dir/err")" = 1 ] || fail "no S9: not warned once: $(cat "$dir/err")"
+    run "S-records without S9, counted" 0 "$cli" "$sim" write "$dir/counted.srec"
+    grep -q warning "$dir/err" && fail "counted S-records: warned: $(cat "$dir/err")"
+    # -q keeps the summary to itself, never a warning.
+    run "-q with records after the end" 0 "$cli" "$sim" -q write "$dir/after-end.hex"
+    [ "$(cat "$dir/err")" = "tarvik-cli: warning: $dir/after-end.hex:12: 1 record follows the end-of-file record on line 11 and is not read" ] ||
+        fail "-q: not the warning alone: $(cat "$dir/err")"
+    # Raw bytes when the user asks for them, whatever the content.
+    run "raw bytes when asked" 0 "$cli" "$sim" --format binary write "$dir/README.md"
+    expect_text "asked" "$dir/err" "from $dir/README.md (binary)"
+    run "raw bytes read back" 0 "$cli" "$sim" read "$dir/readme-back.bin"
+    same_bytes "README.md as raw bytes" "$dir/README.md" "$dir/readme-back.bin"
+
+    # Where a read goes is tried before the chip is touched (LPT2 again: no port opened).
+    run "read into a missing folder" 2 "$cli" "$sim" --port 2 read "$dir/no/x.hex"
+    expect_text "missing folder" "$dir/err" "tarvik-cli: $dir/no/x.hex: the folder $dir/no does not exist; nothing was read from the chip."
+    mkdir "$dir/folder.hex"
+    run "read onto a folder" 2 "$cli" "$sim" --port 2 eeprom read "$dir/folder.hex"
+    expect_text "onto a folder" "$dir/err" "tarvik-cli: $dir/folder.hex: Is a directory; nothing was read from the chip."
+    [ -e "$dir/no" ] && fail "read: the missing folder was made"
+    ;;
+ports)
+    # On a real PC whose nodes and kernel files the ppdev stand-in serves: each reason a port
+    # cannot be had is said as the kernel's finding with its remedy, in the words of the
+    # window's start-up box, by every command that opens the port.
+    standin() { env LD_PRELOAD="$ppdev_preload" TARVIK_PPDEV_SCENE="$scene" "$@"; }
+    scene="parport0=ecp@0x378,adapter"
+    run "a free port answers" 0 standin "$cli" info
+    expect_text "free port" "$dir/out" "Port:       LPT1 (/dev/parport0, 0x378,"
+    while IFS='|' read -r scene port text; do
+        for command in info probe "write $blink" "eeprom write $blink" "read $dir/x.hex"; do
+            # shellcheck disable=SC2086
+            run "$command on '$scene'" 3 standin "$cli" --port "$port" $command
+            cat "$dir/out" "$dir/err" > "$dir/said" # probe reports on standard output
+            expect_text "$command on '$scene'" "$dir/said" "$text"
+        done
+        [ -e "$dir/x.hex" ] && fail "read on '$scene': a file was made"
+    done <<'TABLE'
+parport0=spp@0x378,held|1|LPT1: /dev/parport0: held by lp, the printer driver. Unload it with "sudo modprobe -r lp" (blacklist lp to keep it from coming back).
+parport0=spp@0x378,denied|1|LPT1: /dev/parport0: no permission. Join the group lp ("sudo usermod -aG lp $USER") and log in again.
+noppdev;parport0=spp@0x378,nonode|1|LPT1: /dev/parport0: the ppdev driver is not loaded. Load it with "sudo modprobe ppdev".
+parport0=ecp@0x378,adapter;parport1=spp@0x278,held|2|LPT2: /dev/parport1: held by lp, the printer driver.
+parport0=spp@0x378,held|2|LPT2: the kernel reports no /dev/parport1. The parallel ports it reports: /dev/parport0: held by lp, the printer driver.
+|1|LPT1: The kernel reports no parallel port: this PC has none, or the port's driver is not loaded ("sudo modprobe parport_pc").
+TABLE
     ;;
 sigint)
     # SIGINT during a write: it stops at the next instruction, releases the chip, saves the
@@ -265,6 +390,26 @@ sigint)
         -q --byte-delay 6 write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
+pipe)
+    # The reader of the output goes away during a write (head takes the first progress line
+    # and ends): the next line meets a closed pipe, and the command stops at its next
+    # instruction as on a stop signal, with SIGPIPE's status, the chip released and what it
+    # wrote saved. The write has ended by then; the verify after it is what is stopped.
+    # (Writes of 0.3 ms make the write last about 3 s, long after head has ended.)
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    { TARVIK_SIM_CHIP=flash-write-us=300 "$cli" "$sim" --sck-us 0 --trace-lines "$dir/lines.vcd" \
+          write "$dir/full.bin" 2>&1
+      echo $? > "$dir/status"; } | head -n 1 > "$dir/first"
+    status=$(cat "$dir/status")
+    [ "$status" = 141 ] || fail "write | head -1: exit status $status, expected 141"
+    expect_text "the line head took" "$dir/first" "Erasing  [####################] 100%"
+    [ "$(last_level "$dir/lines.vcd" RESET)" = 1 ] || fail "write | head -1: RESET held low"
+    run "the chip answers after the closed pipe" 0 "$cli" "$sim" verify "$dir/full.bin"
+    # Output that cannot be written at all fails a command that did everything else.
+    run "info into a full disk" 2 sh -c '"$0" "$1" info > /dev/full' "$cli" "$sim"
+    expect_text "full disk" "$dir/err" \
+        "tarvik-cli: the standard output could not be written: No space left on device"
+    ;;
 status)
     run "--help" 0 "$cli" --help
     expect_text "help" "$dir/out" "Exit status:"
@@ -293,6 +438,22 @@ status)
     run "probe" 0 "$cli" "$sim" probe
     expect_text "probe" "$dir/out" "Enable     ok    Programming Enable echoed at attempt 1"
     expect_text "probe" "$dir/out" "The port, the adapter and the chip answer as they should."
+    # A chip setting that is not understood, or a write time beyond a second, ends the
+    # command before any file is made or touched: no state folder is created, and a state
+    # that cannot be read is not even kept aside.
+    for setting in socket=sideways flash-write-us=1000001 eeprom-write-us=99999999999999999999999; do
+        run "TARVIK_SIM_CHIP=$setting" 2 env TARVIK_SIM_CHIP="$setting" "$cli" \
+            --simulate="$dir/new/chip.hex" info
+        [ -e "$dir/new" ] && fail "TARVIK_SIM_CHIP=$setting made $dir/new"
+    done
+    expect_text "bound" "$dir/err" "tarvik-cli: TARVIK_SIM_CHIP: 'eeprom-write-us=99999999999999999999999' is more than a second (at most 1000000 microseconds)"
+    mkdir "$dir/old"
+    printf 'not a chip\n' > "$dir/old/chip.hex"
+    cp "$dir/old/chip.hex" "$dir/unreadable"
+    run "a refused setting on an unreadable state" 2 env TARVIK_SIM_CHIP=flash-write-us=1000001 \
+        "$cli" --simulate="$dir/old/chip.hex" write "$blink"
+    [ "$(ls -A "$dir/old")" = chip.hex ] || fail "a refused setting left: $(ls -A "$dir/old")"
+    same_bytes "a refused setting on an unreadable state" "$dir/unreadable" "$dir/old/chip.hex"
     run "probe, empty socket" 3 env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" probe
     expect_text "probe cause" "$dir/out" "nothing drives MISO. Likely the adapter is in another port, the target has no power"
     run "probe, MISO low" 3 env TARVIK_SIM_CHIP=miso=low "$cli" "$sim" probe
@@ -416,6 +577,53 @@ adapters)
     expect_text "line named" "$dir/err" "tarvik-cli: $XDG_CONFIG_HOME/tarvik/adapters.conf line 3: miso goes from the chip to the PC, but pin 4 (D2) is not an input of the port"
     same_bytes "malformed adapters.conf changes nothing" "$dir/state.before" "$state"
     run "malformed adapters.conf, adapters" 2 "$cli" adapters
+    ;;
+part_*)
+    # One part of the table on the simulated chip of that part: a full random image of its
+    # flash written and read back identical, an image of its busy value verified, the
+    # EEPROM round trip, lock mode 2 and what info says then, an image one byte too large.
+    part=${group#part_}
+    on_part() { TARVIK_SIM_CHIP=part=$part "$@"; }
+    fast_part() { TARVIK_SIM_CHIP=part=$part,flash-write-us=100,eeprom-write-us=100 "$@"; }
+    on_part run "parts" 0 "$cli" parts
+    line=$(grep -i " $part," "$dir/out")
+    name=$(echo "$line" | awk '{ print $1 }')
+    flash=$(echo "$line" | awk '{ print $5 }')
+    eeprom=$(echo "$line" | awk '{ print $6 }')
+    busy=$(echo "$line" | awk '{ print $7 }')
+    [ -n "$name" ] && [ -n "$flash" ] && [ -n "$eeprom" ] || fail "$part: not in the table: $line"
+    head -c "$flash" /dev/urandom > "$dir/full.bin"
+    fast_part run "$name: write a full image" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.bin"
+    fast_part run "$name: read it back" 0 "$cli" "$sim" --sck-us 0 read --all "$dir/back.bin"
+    same_bytes "$name: flash round trip" "$dir/full.bin" "$dir/back.bin"
+    [ "$(wc -c < "$dir/back.bin")" = "$flash" ] || fail "$name: read is not $flash bytes"
+    # The busy value cannot be polled: each such byte is waited out, and reads back.
+    head -c 256 /dev/zero | tr '\000' "\\$(printf '%03o' "0x$busy")" > "$dir/busy.bin"
+    fast_part run "$name: write its busy value" 0 "$cli" "$sim" --sck-us 0 write "$dir/busy.bin"
+    fast_part run "$name: verify its busy value" 0 "$cli" "$sim" --sck-us 0 verify "$dir/busy.bin"
+    head -c "$eeprom" /dev/urandom > "$dir/ee.bin"
+    fast_part run "$name: eeprom write" 0 "$cli" "$sim" --sck-us 0 eeprom write "$dir/ee.bin"
+    fast_part run "$name: eeprom read" 0 "$cli" "$sim" --sck-us 0 eeprom read "$dir/ee-back.bin"
+    same_bytes "$name: eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
+    on_part run "$name: lock 2" 0 "$cli" "$sim" lock 2 --yes
+    on_part run "$name: info in lock mode 2" 0 "$cli" "$sim" info
+    if grep -q "Lock bits: not readable on the $name" "$dir/out"; then
+        grep -q "Lock mode" "$dir/out" && fail "$name: a lock mode it cannot read: $(cat "$dir/out")"
+    else
+        expect_text "$name: lock mode 2" "$dir/out" "Lock mode:  2 (further programming disabled)"
+    fi
+    expect_text "$name: info names the part" "$dir/out" ", $name)"
+    on_part run "$name: erase" 0 "$cli" "$sim" erase
+    head -c $((flash + 1)) /dev/urandom > "$dir/over.bin"
+    on_part run "$name: one byte too large" 2 "$cli" "$sim" write "$dir/over.bin"
+    # Both sizes named (by the file reader for the largest parts, whose flash is the most
+    # any image holds).
+    expect_text "$name: too large" "$dir/err" "$((flash + 1)) bytes"
+    expect_text "$name: too large" "$dir/err" "$flash"
+    # Named with --part, the file is refused before the port is opened (a port that does
+    # not exist would say so otherwise).
+    on_part run "$name: too large with --part" 2 "$cli" "$sim" --port 3 --part "$part" write "$dir/over.bin"
+    on_part run "$name: blank after all" 0 "$cli" "$sim" blank
     ;;
 *)
     echo "unknown group $group"
