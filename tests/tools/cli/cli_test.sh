@@ -521,6 +521,10 @@ adapters)
     run "probe, wrong cable" 3 env TARVIK_SIM_CHIP=adapter=tarvik "$cli" "$sim" --adapter dapa probe
     expect_text "probe names the cable" "$dir/out" "The chip answers with the tarvik wiring: use --adapter tarvik."
     run "info, wrong cable" 3 env TARVIK_SIM_CHIP=adapter=dt006 "$cli" "$sim" info
+    # A cable whose lines reach the chip but whose MISO is held down is named as such.
+    run "probe, MISO held low behind another cable" 3 env TARVIK_SIM_CHIP=adapter=stk200,miso=low \
+        "$cli" "$sim" probe
+    expect_text "stuck MISO named" "$dir/out" "with the stk200, pony-stk200 wiring MISO reads low throughout"
     # The STK200's buffer enables (D2, D3) are low whenever a programming line moves and high
     # again at the end, also when SIGINT stops the write.
     buffers_low_while_lines_move() { # trace file: each clock or reset edge with both buffers low
