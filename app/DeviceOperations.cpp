@@ -72,7 +72,7 @@ int CTarvikDlg::OnButtonBlank() {
 }
 
 void CTarvikDlg::OnButtonProgram() {
-    if (!HexFileLoaded())
+    if (!HexFileLoaded() || !ReloadIfChanged())
         return;
     RunOnChip([this] { ProgramChip(); });
 }
@@ -86,7 +86,7 @@ int CTarvikDlg::WriteFlash() {
 }
 
 int CTarvikDlg::OnButtonVerify() {
-    if (!HexFileLoaded())
+    if (!HexFileLoaded() || !ReloadIfChanged())
         return FALSE;
     BOOL bSame = FALSE;
     RunOnChip([&] { bSame = m_Operations.Verify(m_FlashImage, m_nLastAddress); });
@@ -94,8 +94,9 @@ int CTarvikDlg::OnButtonVerify() {
 }
 
 // Auto would erase the chip and then have nothing to write: it asks for the file first.
+// A file that changed and no longer loads stops it before the erase, too.
 void CTarvikDlg::OnButtonAuto() {
-    if (!HexFileLoaded())
+    if (!HexFileLoaded() || !ReloadIfChanged())
         return;
     RunOnChip([this] { m_Operations.Auto(m_FlashImage, m_nLastAddress); });
 }
