@@ -40,6 +40,9 @@ for program in $programs; do
     # The program from the package, not the one in the build tree.
     out=$("$root/usr/bin/$program" --version 2>&1) || fail "$program --version from the package: $out"
     echo "$out" | head -n 1 | grep -q "^$program [0-9]" || fail "$program --version says: $out"
+    # The guide's table of what the package installs names it.
+    grep '<tr><td>the programs</td>' "$root/usr/share/doc/tarvik/user-guide.html" |
+        grep -qF "<code>/usr/bin/$program</code>" || fail "the guide's package table lacks $program"
 done
 # Nothing of the build: no tests, benchmarks or helpers.
 extra=$(find "$root/usr/bin" -type f | sed "s:^$root/usr/bin/::" | sort | tr '\n' ' ')

@@ -88,7 +88,7 @@ blink)
     expect_text "not blank" "$dir/err" "Not blank: the flash byte at 0x0000 reads 0x10."
     # Progress as one line per phase when stderr is not a terminal, nothing with -q.
     run "write blink again" 0 "$cli" "$sim" write "$blink"
-    expect_text "progress lines" "$dir/err" "Writing  [####################] 100%"
+    expect_text "progress lines" "$dir/err" "Writing   [####################] 100%"
     expect_text "progress lines" "$dir/err" "Verifying [####################] 100%"
     run "write -q" 0 "$cli" "$sim" -q write "$blink"
     [ -s "$dir/err" ] && fail "write -q printed: $(cat "$dir/err")"
