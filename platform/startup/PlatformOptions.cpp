@@ -138,7 +138,7 @@ std::string UsageText(const std::string& programName) {
            "                      RESET, SCK, MOSI and MISO lines to FILE as a Value Change\n"
            "                      Dump, for GTKWave or PulseView\n"
            "  --help              show this text\n"
-           "  --version           show the version\n"
+           "  --version           show the version and the copyright\n"
            "\n"
            "Settings are kept in $XDG_CONFIG_HOME/" +
            programName + ".INI (default ~/.config). F1 opens the user guide.\n";
