@@ -74,7 +74,10 @@ int CTarvikDlg::OnButtonBlank() {
 void CTarvikDlg::OnButtonProgram() {
     if (!HexFileLoaded() || !ReloadIfChanged())
         return;
-    RunOnChip([this] { ProgramChip(); });
+    RunOnChip([this] {
+        ShowReloadNotice();
+        ProgramChip();
+    });
 }
 
 BOOL CTarvikDlg::ProgramChip() {
@@ -89,7 +92,10 @@ int CTarvikDlg::OnButtonVerify() {
     if (!HexFileLoaded() || !ReloadIfChanged())
         return FALSE;
     BOOL bSame = FALSE;
-    RunOnChip([&] { bSame = m_Operations.Verify(m_FlashImage, m_nLastAddress); });
+    RunOnChip([&] {
+        ShowReloadNotice();
+        bSame = m_Operations.Verify(m_FlashImage, m_nLastAddress);
+    });
     return bSame;
 }
 
@@ -98,7 +104,10 @@ int CTarvikDlg::OnButtonVerify() {
 void CTarvikDlg::OnButtonAuto() {
     if (!HexFileLoaded() || !ReloadIfChanged())
         return;
-    RunOnChip([this] { m_Operations.Auto(m_FlashImage, m_nLastAddress); });
+    RunOnChip([this] {
+        ShowReloadNotice();
+        m_Operations.Auto(m_FlashImage, m_nLastAddress);
+    });
 }
 
 // Both radio buttons are looked up before either is tested.

@@ -6,6 +6,7 @@
 // every Program, Verify and Auto, and loaded again when it has changed.
 #include "app/tarvikDlg.h"
 
+#include "base/Clock.h"
 #include "isp/HexDecoder.h"
 #include "platform/File.h"
 #include "platform/FileIdentity.h"
@@ -22,6 +23,9 @@ namespace {
 constexpr char kLoading[] = "Load Hex File";
 constexpr char kLoadOk[] = "Load Hex File Ok";
 constexpr char kFileTooLarge[] = "File too large for the hex buffer (at most 24576 bytes)\n";
+// How long the bar says that a changed file was loaded again before the operation starts:
+// long enough to read three words.
+constexpr DWORD kReloadNoticeMs = 800;
 
 static_assert(CTarvikDlg::kFlashImageSize == 8192);
 static_assert(CTarvikDlg::kFileBufferSize == 24576);
@@ -78,7 +82,18 @@ BOOL CTarvikDlg::ReloadIfChanged() {
     if (!m_LoadedIdentity || platform::FileIdentityOf(m_strLoadedPath) == m_LoadedIdentity)
         return TRUE;
     const std::string path = m_strLoadedPath;
-    return OpenHexFile(path);
+    m_bReloaded = OpenHexFile(path);
+    return m_bReloaded;
+}
+
+// The operation's first caption would replace "Load Hex File Ok" at once, before anyone
+// could read it; the caption stays for a moment, with the window painting (and Escape
+// heard) as during the operation itself.
+void CTarvikDlg::ShowReloadNotice() {
+    if (!m_bReloaded)
+        return;
+    m_bReloaded = false;
+    platform::SleepKeepingAlive(kReloadNoticeMs, [this] { m_FrontEnd.KeepAlive(); });
 }
 
 // Decodes the first m_nFileLength bytes of the text area and commits the result: the image

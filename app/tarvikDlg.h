@@ -140,6 +140,9 @@ protected:
     // after the loader's box, when it no longer loads; a file that is gone throws the file
     // error, as Open Hex File does.
     BOOL ReloadIfChanged();
+    // Inside the operation's run, after ReloadIfChanged loaded the file again: keeps the
+    // bar's "Load Hex File Ok" up for a moment before the operation's captions follow.
+    void ShowReloadNotice();
     // OpenHexFile once the events waiting now have been handled, inside the command wrapper.
     void OpenHexFileLater(const std::string& path);
     int DecodeIntelHex();
@@ -218,4 +221,5 @@ private:
     std::string m_strLoadedPath; // and its path as it was opened
     std::optional<platform::FileIdentity> m_LoadedIdentity; // the version of it in the image
     std::string m_strStartFile; // opened once the window is up, if not empty
+    bool m_bReloaded = false;   // ReloadIfChanged loaded the file again for this operation
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -92,8 +93,26 @@ protected:
                                         m_captions.begin());
     }
 
+    // From now on, the clock's time at each caption the dialog sets.
+    void TimeCaptions() {
+        QObject::connect(
+            &Dialog().m_Progress, &CTextProgressCtrl::CaptionChanged, [this](const QString& text) {
+                m_captionTimes.emplace_back(text.toStdString(), m_clock->NowMicroseconds());
+            });
+    }
+    // The time in microseconds from the first caption text to the first caption next after it.
+    std::uint64_t TimeShown(const std::string& text) const {
+        for (std::size_t i = 0; i + 1 < m_captionTimes.size(); ++i) {
+            if (m_captionTimes[i].first == text)
+                return m_captionTimes[i + 1].second - m_captionTimes[i].second;
+        }
+        ADD_FAILURE() << "no caption " << text << " with one after it";
+        return 0;
+    }
+
     QTemporaryDir m_folder;
     platform::ui::ScriptedFileDialogPresenter m_fileDialog;
+    std::vector<std::pair<std::string, std::uint64_t>> m_captionTimes;
 };
 
 // Each way a file changes on disk, alone: a check that missed one of them would program the
@@ -132,6 +151,7 @@ TEST_F(HexFileChangeTest, AutoProgramsTheFileAsItIsNowAfterEachKindOfChange) {
              std::filesystem::create_symlink(other, path);
          }},
     };
+    TimeCaptions();
     std::uint8_t seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +162,7 @@ TEST_F(HexFileChangeTest, AutoProgramsTheFileAsItIsNowAfterEachKindOfChange) {
         ClickOpenHexFile(path);
         ASSERT_EQ(Caption(), kLoadOk);
         m_captions.clear();
+        m_captionTimes.clear();
 
         c.change(path, H::ImageFile(fresh));
         Click(IDC_BUTTON_AUTO);
@@ -154,6 +175,8 @@ TEST_F(HexFileChangeTest, AutoProgramsTheFileAsItIsNowAfterEachKindOfChange) {
         EXPECT_EQ(m_captions[0], "Load Hex File");
         EXPECT_EQ(m_captions[1], kLoadOk);
         EXPECT_EQ(m_captions[2], "Erase");
+        // Long enough to be read before the run's captions replace it.
+        EXPECT_GE(TimeShown(kLoadOk), 800'000u);
         EXPECT_EQ(Caption(), "Verfify Ok");
         m_captions.clear();
     }
@@ -178,9 +201,14 @@ TEST_F(HexFileChangeTest, ProgramAndVerifyLoadTheChangedFileAndOnlyThat) {
     EXPECT_EQ(Dialog().m_nLastAddress, fresh.size() - 1);
 
     m_captions.clear();
+    const std::uint64_t clicked = m_clock->NowMicroseconds();
+    TimeCaptions();
     Click(IDC_BUTTON_VERIFY);
     EXPECT_EQ(Caption(), "Verfify Ok");
     EXPECT_EQ(IndexOf(kLoadOk), m_captions.size()) << "an unchanged file was loaded again";
+    ASSERT_FALSE(m_captionTimes.empty());
+    EXPECT_LT(m_captionTimes.front().second - clicked, 800'000u)
+        << "Verify of an unchanged file waited before it began";
 
     // The chip holds fresh; a file changed back to old now differs from it at byte 32.
     Replace(path, H::ImageFile(old));
@@ -246,6 +274,25 @@ TEST_F(HexFileChangeTest, AChangedFileThatNoLongerLoadsProgramsNothing) {
         EXPECT_EQ(Boxes(), std::vector<std::string>{});
         EXPECT_EQ(Caption(), "Verfify Ok");
     }
+}
+
+// The notice is part of the run: Escape given while it shows stops the run before its first
+// instruction, as it does anywhere in a run, and the window ends.
+TEST_F(HexFileChangeTest, EscapeDuringTheReloadNoticeStopsBeforeTheChipIsTouched) {
+    const H::Bytes old = Image(7, 16);
+    const std::string path = PathOf("blink.rom");
+    WriteInPlace(path, H::ImageFile(old));
+    LoadAndProgram(path, old);
+    Replace(path, H::ImageFile(Image(8, 16)));
+
+    // Waiting in the queue until the notice lets the window's events through.
+    QApplication::postEvent(&Dialog(),
+                            new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    Click(IDC_BUTTON_AUTO);
+
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(ChipPrefix(old.size()), old) << "the chip was erased after Escape";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 // "tarvik FILE": the window opens FILE once it is up, as Open Hex File would.
