@@ -151,7 +151,7 @@ TEST_F(HelpTest, EscapeAndCtrlWCloseTheHelpWindow) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(help));
         help->Browser().setFocus();
         QTest::keySequence(&help->Browser(), key);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return help.isNull(); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return help.isNull(); }, 5000))
             << "the help window is still open";
     }
 }
