@@ -382,6 +382,7 @@ status)
     expect_text "help" "$dir/out" "3    port or adapter problem"
     run "--version" 0 "$cli" --version
     expect_text "version" "$dir/out" "tarvik-cli "
+    expect_text "version" "$dir/out" "Copyright (C) "
     run "no command" 2 "$cli"
     run "unknown command" 2 "$cli" flash x
     expect_text "usage hint" "$dir/err" "Try 'tarvik-cli --help'."
