@@ -388,7 +388,7 @@ pipe)
       echo $? > "$dir/status"; } | head -n 1 > "$dir/first"
     status=$(cat "$dir/status")
     [ "$status" = 141 ] || fail "write | head -1: exit status $status, expected 141"
-    expect_text "the line head took" "$dir/first" "Erasing  [####################] 100%"
+    expect_text "the line head took" "$dir/first" "Erasing   [####################] 100%"
     [ "$(last_level "$dir/lines.vcd" RESET)" = 1 ] || fail "write | head -1: RESET held low"
     run "the chip answers after the closed pipe" 0 "$cli" "$sim" verify "$dir/full.bin"
     # Output that cannot be written at all fails a command that did everything else.
