@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     std::optional<SimulatedPcSession> simulation;
     if (options.simulate) {
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
-        if (!StartSimulation(*simulation))
-            return 1;
+        if (!StartSimulation(*simulation)) // said in a box
+            return simulation->Refused() == SimulatedPcSession::Refusal::UnusablePath ? 2 : 1;
         if (const std::string error =
                 platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
             !error.empty()) {

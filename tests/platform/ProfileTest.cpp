@@ -142,8 +142,8 @@ TEST_F(ProfileTest, GarbageTextDoesNotConfuseTheReader) {
 
 TEST_F(ProfileTest, FilesThatAreNotProfilesHaveNoKeysAndAreKeptAsideByAWrite) {
     const std::string kept = Path() + platform::kUnusableSuffix;
-    auto readKept = [&] {
-        std::ifstream in(kept, std::ios::binary);
+    auto readKept = [&](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     // Binary: a header and a key, but NUL bytes around them.
@@ -152,15 +152,18 @@ TEST_F(ProfileTest, FilesThatAreNotProfilesHaveNoKeysAndAreKeptAsideByAWrite) {
     EXPECT_EQ(Get("LPT PORT"), 0u);
     EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
     EXPECT_EQ(home.ReadProfile(), "[S8535]\nLPT PORT=3\n");
-    EXPECT_EQ(readKept(), binary);
+    EXPECT_EQ(readKept(kept), binary);
 
-    // Huge: a valid profile, followed by more than the size limit.
+    // Huge: a valid profile, followed by more than the size limit. The copy kept before
+    // stays; this one takes the next number.
     std::string huge = "[S8535]\nLPT PORT=2\n" + std::string(platform::kMaxProfileBytes, ';');
     home.WriteProfile(huge);
     EXPECT_EQ(Get("LPT PORT"), 0u);
     EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
     EXPECT_EQ(Get("LPT PORT"), 3u);
-    EXPECT_EQ(readKept().size(), huge.size());
+    EXPECT_EQ(readKept(kept), binary);
+    EXPECT_EQ(readKept(kept + ".2"), huge);
+    EXPECT_FALSE(std::filesystem::exists(kept + ".3"));
 }
 
 TEST_F(ProfileTest, SomethingElseAtThePathReadsAsAbsentWithoutBlocking) {
