@@ -82,9 +82,9 @@ std::string SessionLock::LockPathFor(const std::string& path) {
     return folder + "." + name + kLockEnd;
 }
 
-SessionLock::Result SessionLock::Fail(std::string problem, bool noFileCanBeMade) {
+SessionLock::Result SessionLock::Fail(std::string problem, bool notPermittedHere) {
     m_problem = std::move(problem);
-    m_noFileCanBeMade = noFileCanBeMade;
+    m_notPermittedHere = notPermittedHere;
     return Result::Failed;
 }
 
@@ -92,7 +92,7 @@ SessionLock::Result SessionLock::Acquire(const std::string& lockPath) {
     Release();
     m_holder = 0;
     m_problem.clear();
-    m_noFileCanBeMade = false;
+    m_notPermittedHere = false;
 
     bool created = true;
     bool writable = true;
@@ -114,13 +114,12 @@ SessionLock::Result SessionLock::Acquire(const std::string& lockPath) {
         if (!created && ::lstat(lockPath.c_str(), &info) == 0 &&
             (error == ELOOP || error == EISDIR || error == ENXIO))
             return Fail(lockPath + ": " + Describe(info.st_mode));
-        return Fail(lockPath + ": " + std::strerror(error),
-                    created &&
-                        (error == EROFS || error == EACCES || error == EPERM || error == ENOENT));
+        const bool denied = error == EROFS || error == EACCES || error == EPERM;
+        return Fail(lockPath + ": " + std::strerror(error), denied || (created && error == ENOENT));
     }
-    const auto refuse = [&](const std::string& why) {
+    const auto refuse = [&](const std::string& why, bool notPermittedHere = false) {
         ::close(fd);
-        return Fail(lockPath + ": " + why);
+        return Fail(lockPath + ": " + why, notPermittedHere);
     };
     struct stat info {};
     if (::fstat(fd, &info) != 0)
@@ -131,7 +130,7 @@ SessionLock::Result SessionLock::Acquire(const std::string& lockPath) {
         if (info.st_nlink != 1)
             return refuse("it is not Tarvik's lock file (it has other names, hard links)");
         if (!OwnedByUs(info, lockPath))
-            return refuse("it is not Tarvik's lock file (another user owns it)");
+            return refuse("it is another user's", true);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

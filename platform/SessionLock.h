@@ -40,19 +40,20 @@ public:
     // Why the lock was not had, for the user ("Read-only file system", "it is a symbolic
     // link", ...); empty after Held and InUse.
     const std::string& Problem() const { return m_problem; }
-    // The lock failed only because no file can be made there (a read-only disk or folder,
-    // a folder that does not exist), with nothing in the way. A program that only reads can go on
-    // without it: whatever another program saves meanwhile replaces the file whole, so it reads the
-    // old state or the new one.
-    bool NoFileCanBeMade() const { return m_noFileCanBeMade; }
+    // The lock failed only because this user may not make or open a file there (a
+    // read-only disk, a folder or a lock file of another user's, a folder that does not
+    // exist yet), with nothing planted in the way. A program that only reads can go on
+    // without it: whatever another program saves meanwhile replaces the file whole, so it
+    // reads the old state or the new one.
+    bool NotPermittedHere() const { return m_notPermittedHere; }
 
 private:
-    Result Fail(std::string problem, bool noFileCanBeMade = false);
+    Result Fail(std::string problem, bool notPermittedHere = false);
 
     int m_fd = -1;
     pid_t m_holder = 0;
     std::string m_problem;
-    bool m_noFileCanBeMade = false;
+    bool m_notPermittedHere = false;
 };
 
 } // namespace platform

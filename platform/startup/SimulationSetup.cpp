@@ -139,10 +139,10 @@ bool SimulatedPcSession::TakeLock(Use use) {
     case platform::SessionLock::Result::Failed:
         break;
     }
-    // Where no file can be made (a read-only disk, no folder yet), a program that changes
-    // nothing needs no lock: what it reads is replaced whole by any save, never seen half
-    // written.
-    if (use == Use::ReadOnly && m_lock.NoFileCanBeMade())
+    // Where this user may not lock (a read-only disk, another user's folder, no folder
+    // yet), a program that changes nothing needs no lock: what it reads is replaced whole by any
+    // save, never seen half written.
+    if (use == Use::ReadOnly && m_lock.NotPermittedHere())
         return true;
     Refuse(Refusal::NoLock, "The simulated chip " + m_statePath + " cannot be locked (" +
                                 m_lock.Problem() +
