@@ -332,6 +332,113 @@ TEST_F(SessionTest, AStatePathThatIsALinkToAFileIsWrittenThrough) {
     EXPECT_EQ(again.Adapter().Chip().Contents(), onDisk);
 }
 
+// A side file that cannot be read takes the flash file beside it aside too, under the same
+// number, in the layout of earlier versions (settings in the side file, the flash beside it)
+// and in today's (the whole chip in the side file): the readable flash survives whole, and
+// the chip that starts erased writes nothing over it.
+TEST_F(SessionTest, ADamagedSideFileKeepsTheWholeStateAside) {
+    sim::ChipContents programmed;
+    for (DWORD b = 0; b < 8192; ++b)
+        programmed.flash[b] = PatternByte(b);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> plant;
+    };
+    const Case cases[] = {
+        {"settings cut short beside a flash file",
+         [&](const std::string& p) {
+             ASSERT_TRUE(sim::SaveChipState(p, programmed, platform::ReplaceFileAtomically).Ok());
+             std::ofstream(p + ".state", std::ios::trunc)
+                 << "lock=\nfstrt=unprogrammed\neeprom=FF\n";
+         }},
+        {"a whole chip cut short",
+         [&](const std::string& p) {
+             ASSERT_TRUE(sim::SaveChipState(p, programmed, platform::ReplaceFileAtomically).Ok());
+             const std::string side = ReadText(p + ".state");
+             std::ofstream(p + ".state", std::ios::trunc) << side.substr(0, side.size() / 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvik::test::RemoveTree(m_config.Dir() + "/state");
+        fs::create_directories(m_config.Dir() + "/state");
+        c.plant(Path());
+        const std::string flash = ReadText(Path());
+        const std::string side = ReadText(Path() + ".state");
+        m_boxes.Clear();
+        {
+            SimulatedPcSession session(Path());
+            ASSERT_TRUE(StartSimulation(session));
+            ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+            EXPECT_NE(m_boxes.Boxes()[0].text.find("The files were kept as " + Path() +
+                                                   ".unusable and " + Path() + ".state.unusable."),
+                      std::string::npos)
+                << m_boxes.Boxes()[0].text;
+            EXPECT_EQ(session.Adapter().Chip().Contents(), sim::ChipContents{});
+            RunAuto(session, 10);
+        }
+        EXPECT_EQ(ReadText(Path() + ".unusable"), flash);
+        EXPECT_EQ(ReadText(Path() + ".state.unusable"), side);
+        sim::ChipContents kept;
+        ASSERT_TRUE(sim::LoadChipState(Path() + ".unusable", kept).Ok());
+        EXPECT_EQ(kept.flash, programmed.flash) << "the whole program, readable";
+        sim::ChipContents now;
+        ASSERT_TRUE(sim::LoadChipState(Path(), now).Ok());
+        EXPECT_EQ(now.flash[10], PatternByte(10)) << "what the window wrote after";
+    }
+}
+
+// A session that changed nothing writes nothing: the files keep their bytes and their
+// inodes (a save would have renamed new files into place), and a state that is not there
+// is not made.
+TEST_F(SessionTest, ASessionThatChangedNothingWritesNothing) {
+    const auto inode = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    {
+        SimulatedPcSession fresh(Path());
+        EXPECT_TRUE(fresh.End());
+    }
+    EXPECT_FALSE(fs::exists(Path()));
+    EXPECT_FALSE(fs::exists(Path() + ".state"));
+
+    { // the user's own program file as the state
+        fs::create_directories(m_config.Dir() + "/state");
+        std::ofstream(Path()) << ":0400000001020304F2\n:00000001FF\n";
+    }
+    const auto before = std::make_pair(inode(Path()), ReadText(Path()));
+    {
+        SimulatedPcSession session(Path());
+        platform::ScopedMachine selected(session.Machine());
+        DialogAccess dialog;
+        dialog.Create();
+        dialog.m_FlashImage.fill(0xFF);
+        dialog.m_FlashImage[0] = 1;
+        dialog.m_nLastAddress = 3;
+        dialog.m_bImageLoaded = TRUE;
+        EXPECT_EQ(dialog.OnButtonBlank(), FALSE);
+        EXPECT_TRUE(session.End());
+    }
+    EXPECT_EQ(std::make_pair(inode(Path()), ReadText(Path())), before);
+    EXPECT_FALSE(fs::exists(Path() + ".state"));
+}
+
+// Temporary files of a save that a kill cut short go when the next program takes the
+// state; a program refused because another holds the state removes nothing.
+TEST_F(SessionTest, TemporaryFilesOfAKilledSaveGoAtTheNextStart) {
+    std::optional<SimulatedPcSession> first(std::in_place, Path());
+    const std::string dir = m_config.Dir() + "/state/";
+    std::ofstream(dir + ".chip.hex.Ab3dEf9hIj.tmp") << ":10000000";
+    std::ofstream(dir + ".chip.hex.state.Zy8xWv7uTs.tmp") << "lock=";
+    { SimulatedPcSession refused(Path()); }
+    EXPECT_TRUE(fs::exists(dir + ".chip.hex.Ab3dEf9hIj.tmp"));
+    first.reset();
+    SimulatedPcSession next(Path());
+    EXPECT_FALSE(fs::exists(dir + ".chip.hex.Ab3dEf9hIj.tmp"));
+    EXPECT_FALSE(fs::exists(dir + ".chip.hex.state.Zy8xWv7uTs.tmp"));
+}
+
 // A trace that cannot be written is said alone: the warnings before it were shown already.
 TEST_F(SessionTest, ATraceThatCannotBeWrittenIsTheLastFailureAlone) {
     fs::create_directories(m_config.Dir() + "/state");
