@@ -215,3 +215,28 @@ TEST_F(ProfileTest, WriteKeepsTheFileModeAndFollowsASymlink) {
 }
 
 } // namespace
+
+namespace {
+
+// A profile kept elsewhere and linked in stays where it is, whether it is written, created
+// through a link to nothing yet, or found unusable and kept aside: the link stays a link.
+TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenWhereItPoints) {
+    namespace fs = std::filesystem;
+    fs::create_directories(Dir() / "dotfiles");
+    const fs::path real = Dir() / "dotfiles/tarvik.INI";
+    fs::create_symlink(real, Path());
+    EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 2));
+    EXPECT_TRUE(fs::is_symlink(Path()));
+    EXPECT_EQ(Get("LPT PORT"), 2u);
+    std::ifstream in(real, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[S8535]\nLPT PORT=2\n");
+
+    std::ofstream(real, std::ios::trunc | std::ios::binary) << std::string("bin\0ary", 7);
+    EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
+    EXPECT_TRUE(fs::is_symlink(Path()));
+    EXPECT_EQ(Get("LPT PORT"), 3u);
+    EXPECT_TRUE(fs::exists(real.string() + platform::kUnusableSuffix)) << "kept beside the file";
+    EXPECT_FALSE(fs::exists(Path() + platform::kUnusableSuffix));
+}
+
+} // namespace

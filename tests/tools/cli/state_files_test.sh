@@ -233,6 +233,21 @@ sidefiles)
     run "read it back" 0 "$cli" --simulate="$dir/other.hex" --sck-us 0 read --all "$dir/back.bin"
     same_bytes "the kept copy" "$dir/full.bin" "$dir/back.bin"
 
+    # A damaged state that cannot be kept aside (a read-only disk): the chip starts erased,
+    # nothing will be saved, and the command says so with status 2; the files stay.
+    if can_mount; then
+        mkdir "$dir/ro"
+        in_namespace "mount -t tmpfs tmpfs '$dir/ro' && cp '$blink' '$dir/ro/chip.hex' &&
+            printf 'lock=LB9\n' > '$dir/ro/chip.hex.state' && mount -o remount,ro '$dir/ro' &&
+            { '$cli' --simulate='$dir/ro/chip.hex' info > '$dir/out' 2> '$dir/err'; echo \$? > '$dir/info'; } &&
+            cmp -s '$blink' '$dir/ro/chip.hex' && ls -A '$dir/ro' > '$dir/left'"
+        [ "$(cat "$dir/info")" = 2 ] || fail "info on a damaged read-only state: status $(cat "$dir/info")"
+        expect_text "nothing saved" "$dir/err" "so they are left as they are and nothing will be saved."
+        [ "$(tr '\n' ' ' < "$dir/left")" = "chip.hex chip.hex.state " ] || fail "read-only disk: $(cat "$dir/left")"
+    else
+        skip "a damaged state on a read-only disk: needs root and unshare to mount one"
+    fi
+
     # A user's own HEX file as the state: reading the chip does not rewrite it.
     mkdir "$dir/conf"
     cp "$blink" "$dir/conf/blink.rom"
