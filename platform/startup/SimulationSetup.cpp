@@ -76,7 +76,7 @@ std::string SimulatedPcSession::LockPath(const std::string& statePath) {
 }
 
 SimulatedPcSession::SimulatedPcSession(std::string statePath, Use use)
-    : m_statePath(std::move(statePath)) {
+    : m_statePath(std::move(statePath)), m_stateFile(FileOf(m_statePath)) {
     if (!CheckStatePath())
         return;
     // A program that only reads makes no folder for a state that is not there.
@@ -113,7 +113,7 @@ void SimulatedPcSession::Refuse(Refusal refusal, std::string message) {
 // device or a FIFO would be moved aside or saved over (as root even /dev/stdout), a lock
 // made beside it.
 bool SimulatedPcSession::CheckStatePath() {
-    for (const std::string& file : {m_statePath, sim::ChipStateSideFile(m_statePath)}) {
+    for (const std::string& file : {m_statePath, sim::ChipStateSideFile(m_stateFile)}) {
         if (const std::string problem = PathProblem(file); !problem.empty()) {
             Refuse(Refusal::UnusablePath, "The simulated chip cannot be kept in " + m_statePath +
                                               ": " + problem +
@@ -161,14 +161,18 @@ void SimulatedPcSession::Load() {
         return;
     }
     // Every file of the state moves aside, under one number, never overwritten: the flash
-    // copy beside a damaged side file is whole and readable, and goes with it.
+    // copy beside a damaged side file is whole and readable, and goes with it. Without the
+    // lock (a program that only reads, where it cannot lock) nothing is moved.
     std::vector<std::string> kept;
-    if (const int error =
-            platform::KeepAside({m_stateFile, sim::ChipStateSideFile(m_stateFile)}, kept);
-        error != 0) {
+    const int error =
+        m_lock.IsHeld()
+            ? platform::KeepAside({m_stateFile, sim::ChipStateSideFile(m_stateFile)}, kept)
+            : 0;
+    if (error != 0 || !m_lock.IsHeld()) {
         m_nothingWillBeSaved = true;
+        const std::string why = error != 0 ? std::strerror(error) : "they are not locked";
         m_messages += "The simulated chip starts erased: " + loaded.message +
-                      ". The files could not be kept aside (" + std::strerror(error) +
+                      ". The files could not be kept aside (" + why +
                       "), so they are left as they are and nothing will be saved.\n";
         return;
     }

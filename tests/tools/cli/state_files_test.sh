@@ -116,9 +116,12 @@ paths)
             ln -s /proc/self/fd/1 /dev/stdout && ln -s /proc/self/fd/2 /dev/stderr &&
             ls -la /dev > '$dir/dev-before' &&
             { '$cli' --simulate=/dev/stdout erase 2> '$dir/err'; echo \$? > '$dir/status'; } | cat > /dev/null;
+            '$cli' --simulate=/dev/null erase 2> '$dir/null.err'; echo \$? > '$dir/null.status';
             ls -la /dev > '$dir/dev-after'"
         [ "$(cat "$dir/status")" = 2 ] || fail "/dev/stdout: status $(cat "$dir/status")"
         expect_text "/dev/stdout" "$dir/err" "/dev/stdout leads through a link to a FIFO, not a file"
+        [ "$(cat "$dir/null.status")" = 2 ] || fail "/dev/null: status $(cat "$dir/null.status")"
+        expect_text "/dev/null" "$dir/null.err" "/dev/null is a device, not a file"
         same_bytes "/dev/stdout: /dev" "$dir/dev-before" "$dir/dev-after"
     else
         skip "/dev/stdout in a private mount namespace: needs root and unshare"
