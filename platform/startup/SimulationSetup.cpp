@@ -6,7 +6,6 @@
 #include "sim/ChipStateFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +39,8 @@ std::string PathProblem(const std::string& path) {
             return {};
         struct stat own {};
         const bool link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-        return path + (link ? " leads through a link to " : " is ") + KindOf(info.st_mode);
+        return path + (link ? " leads through a link to " : " is ") + KindOf(info.st_mode) +
+               ", not a file";
     }
     const int error = errno;
     if (error == ENOENT)
@@ -116,8 +116,7 @@ bool SimulatedPcSession::CheckStatePath() {
     for (const std::string& file : {m_statePath, sim::ChipStateSideFile(m_stateFile)}) {
         if (const std::string problem = PathProblem(file); !problem.empty()) {
             Refuse(Refusal::UnusablePath, "The simulated chip cannot be kept in " + m_statePath +
-                                              ": " + problem +
-                                              ", not a file. Nothing was read or changed.");
+                                              ": " + problem + ". Nothing was read or changed.");
             return false;
         }
     }
@@ -140,8 +139,8 @@ bool SimulatedPcSession::TakeLock(Use use) {
         break;
     }
     // Where this user may not lock (a read-only disk, another user's folder, no folder
-    // yet), a program that changes nothing needs no lock: what it reads is replaced whole by any
-    // save, never seen half written.
+    // yet), a program that changes nothing needs no lock: what it reads is replaced whole
+    // by any save, never seen half written. It saves nothing.
     if (use == Use::ReadOnly && m_lock.NotPermittedHere())
         return true;
     Refuse(Refusal::NoLock, "The simulated chip " + m_statePath + " cannot be locked (" +
@@ -213,6 +212,11 @@ bool SimulatedPcSession::TraceLines(const std::string& path) {
 bool SimulatedPcSession::Save() {
     if (m_refusal != Refusal::None)
         return false;
+    if (!m_lock.IsHeld()) { // a program that only reads, where it could not lock
+        m_lastFailure = "The simulated chip could not be saved: it is not locked\n";
+        m_messages += m_lastFailure;
+        return false;
+    }
     const sim::ChipContents contents = m_adapter.Chip().Contents();
     const sim::ChipStateResult saved =
         sim::SaveChipState(m_stateFile, contents, platform::ReplaceFileAtomically);
