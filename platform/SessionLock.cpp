@@ -101,6 +101,10 @@ SessionLock::Result SessionLock::Acquire(const std::string& lockPath) {
         // There already: opened as it is, never created, truncated or followed through a
         // link. On a read-only disk a lock file of ours can still be locked for reading.
         created = false;
+        // Anything but a file is not even opened: opening a device can do something.
+        struct stat there {};
+        if (::lstat(lockPath.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+            return Fail(lockPath + ": " + Describe(there.st_mode));
         constexpr int kOpen = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         fd = ::open(lockPath.c_str(), O_RDWR | kOpen);
         if (fd < 0 && (errno == EROFS || errno == EACCES)) {
@@ -148,6 +152,12 @@ SessionLock::Result SessionLock::Acquire(const std::string& lockPath) {
     pid_t previous = 0;
     if (!created && ReadContents(fd, previous) == Contents::Foreign)
         return refuse("it is not Tarvik's lock file");
+    // The name must still be the file locked: one swapped in between the open and the lock
+    // would let the next program lock another file.
+    struct stat now {};
+    if (::lstat(lockPath.c_str(), &now) != 0 || now.st_ino != info.st_ino ||
+        now.st_dev != info.st_dev)
+        return refuse("it was replaced while it was being locked");
     m_fd = fd;
     if (created && ::geteuid() == 0) {
         // A lock file made by root in a user's folder is given to that user, who must be

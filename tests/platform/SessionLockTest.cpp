@@ -13,6 +13,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +111,19 @@ TEST(SessionLockTest, WhatIsNotOursAtTheLockPlaceIsLeftAsItIsAndTheLockFails) {
             EXPECT_EQ(Read(lock), "12345\n");
         EXPECT_FALSE(fs::exists(victim + ".none")) << "nothing made through the link";
     }
+}
+
+// A device node at the lock's place (here a copy of /dev/null's) is not ours: not opened,
+// not locked, not written.
+TEST(SessionLockTest, ADeviceAtTheLockPlaceIsLeftAlone) {
+    tarvik::test::TemporaryFolder folder;
+    const std::string lock = folder / ".x.tarvik-lock";
+    if (::mknod(lock.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    SessionLock session;
+    EXPECT_EQ(session.Acquire(lock), SessionLock::Result::Failed);
+    EXPECT_EQ(session.Problem(), lock + ": it is a device");
+    EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::character);
 }
 
 // An empty file of ours is what a program leaves that was stopped between making the lock
