@@ -267,7 +267,7 @@ std::string CliUsage(const std::string& program) {
            "  2    usage or file error\n"
            "  3    port or adapter problem (the port cannot be had, nothing answers)\n"
            "  130  interrupted (SIGINT): stopped at the next instruction, the chip released\n"
-           "       (SIGTERM 143, SIGHUP 129, the same way)\n";
+           "       (SIGTERM 143, SIGHUP 129, a closed output 141, the same way)\n";
 }
 
 } // namespace cli

@@ -376,6 +376,26 @@ sigint)
         -q --byte-delay 6 write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
+pipe)
+    # The reader of the output goes away during a write (head takes the first progress line
+    # and ends): the next line meets a closed pipe, and the command stops at its next
+    # instruction as on a stop signal, with SIGPIPE's status, the chip released and what it
+    # wrote saved. The write has ended by then; the verify after it is what is stopped.
+    # (Writes of 0.3 ms make the write last about 3 s, long after head has ended.)
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    { TARVIK_SIM_CHIP=flash-write-us=300 "$cli" "$sim" --sck-us 0 --trace-lines "$dir/lines.vcd" \
+          write "$dir/full.bin" 2>&1
+      echo $? > "$dir/status"; } | head -n 1 > "$dir/first"
+    status=$(cat "$dir/status")
+    [ "$status" = 141 ] || fail "write | head -1: exit status $status, expected 141"
+    expect_text "the line head took" "$dir/first" "Erasing  [####################] 100%"
+    [ "$(last_level "$dir/lines.vcd" RESET)" = 1 ] || fail "write | head -1: RESET held low"
+    run "the chip answers after the closed pipe" 0 "$cli" "$sim" verify "$dir/full.bin"
+    # Output that cannot be written at all fails a command that did everything else.
+    run "info into a full disk" 2 sh -c '"$0" "$1" info > /dev/full' "$cli" "$sim"
+    expect_text "full disk" "$dir/err" \
+        "tarvik-cli: the standard output could not be written: No space left on device"
+    ;;
 status)
     run "--help" 0 "$cli" --help
     expect_text "help" "$dir/out" "Exit status:"
@@ -404,6 +424,22 @@ status)
     run "probe" 0 "$cli" "$sim" probe
     expect_text "probe" "$dir/out" "Enable     ok    Programming Enable echoed at attempt 1"
     expect_text "probe" "$dir/out" "The port, the adapter and the chip answer as they should."
+    # A chip setting that is not understood, or a write time beyond a second, ends the
+    # command before any file is made or touched: no state folder is created, and a state
+    # that cannot be read is not even kept aside.
+    for setting in socket=sideways flash-write-us=1000001 eeprom-write-us=99999999999999999999999; do
+        run "TARVIK_SIM_CHIP=$setting" 2 env TARVIK_SIM_CHIP="$setting" "$cli" \
+            --simulate="$dir/new/chip.hex" info
+        [ -e "$dir/new" ] && fail "TARVIK_SIM_CHIP=$setting made $dir/new"
+    done
+    expect_text "bound" "$dir/err" "tarvik-cli: TARVIK_SIM_CHIP: 'eeprom-write-us=99999999999999999999999' is more than a second (at most 1000000 microseconds)"
+    mkdir "$dir/old"
+    printf 'not a chip\n' > "$dir/old/chip.hex"
+    cp "$dir/old/chip.hex" "$dir/unreadable"
+    run "a refused setting on an unreadable state" 2 env TARVIK_SIM_CHIP=flash-write-us=1000001 \
+        "$cli" --simulate="$dir/old/chip.hex" write "$blink"
+    [ "$(ls -A "$dir/old")" = chip.hex ] || fail "a refused setting left: $(ls -A "$dir/old")"
+    same_bytes "a refused setting on an unreadable state" "$dir/unreadable" "$dir/old/chip.hex"
     run "probe, empty socket" 3 env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" probe
     expect_text "probe cause" "$dir/out" "nothing drives MISO. Likely the adapter is in another port, the target has no power"
     run "probe, MISO low" 3 env TARVIK_SIM_CHIP=miso=low "$cli" "$sim" probe
