@@ -236,12 +236,12 @@ records)
     run "missing file" 2 "$cli" "$sim" write "$dir/none.hex"
     expect_text "missing" "$dir/err" "$dir/none.hex: No such file or directory"
     run "chip untouched" 0 "$cli" "$sim" blank
-    # A chip whose state cannot be saved has lost what the command did: said once, status 2.
-    rm -f "$state"
+    # A folder cannot hold the chip's state: refused with status 2 before anything is done.
+    rm -f "$state" "$state.state"
     mkdir "$state"
-    run "write, state not saved" 2 "$cli" "$sim" write "$blink"
-    [ "$(grep -c 'could not be saved' "$dir/err")" = 1 ] ||
-        fail "unsaved state: not said once in: $(cat "$dir/err")"
+    run "write, state a folder" 2 "$cli" "$sim" write "$blink"
+    expect_text "folder refused" "$dir/err" "tarvik-cli: The simulated chip cannot be kept in $state: $state is a folder, not a file."
+    [ -z "$(ls -A "$state")" ] || fail "state a folder: something was made in it"
     ;;
 files)
     # The files people have, each with what tarvik-cli makes of it and its status. A file
