@@ -107,8 +107,9 @@ TEST(SessionLockTest, WhatIsNotOursAtTheLockPlaceIsLeftAsItIsAndTheLockFails) {
         EXPECT_EQ(session.NotPermittedHere(), c.notPermittedHere);
         EXPECT_EQ(Read(victim), "GEM\n  specs:\n");
         EXPECT_EQ(fs::symlink_status(lock).type(), type);
-        if (type == fs::file_type::regular && fs::hard_link_count(lock) == 1)
+        if (type == fs::file_type::regular && fs::hard_link_count(lock) == 1) {
             EXPECT_EQ(Read(lock), "12345\n");
+        }
         EXPECT_FALSE(fs::exists(victim + ".none")) << "nothing made through the link";
     }
 }
