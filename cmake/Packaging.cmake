@@ -50,6 +50,10 @@ add_test(NAME bash_completion
 # The adapters' names come from the built tarvik-cli, as they would from the installed one.
 set_tests_properties(bash_completion PROPERTIES
                      ENVIRONMENT "TARVIK_CLI_FOR_COMPLETION=$<TARGET_FILE:tarvik-cli>")
+# The menu entry takes a file and names the Intel HEX types of this system's MIME database.
+add_test(NAME desktop_entry
+         COMMAND sh ${TARVIK_DIST_TESTS}/desktop-entry.sh ${PROJECT_SOURCE_DIR}/res/tarvik.desktop
+                 /usr/share/mime)
 add_test(NAME appstream_metainfo
          COMMAND sh ${TARVIK_DIST_TESTS}/metainfo.sh ${TARVIK_METAINFO}
                  ${PROJECT_SOURCE_DIR}/res/tarvik.desktop ${PROJECT_VERSION} ${TARVIK_PROGRAMS})

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -89,14 +90,24 @@ UserAdaptersResult ParseUserAdapters(const std::string& text, const std::string&
     return result;
 }
 
+// A file that cannot even be seen (it is not there, or a folder on its way cannot be
+// searched, as for a program run as another user) holds no rows; one that is there but
+// cannot be read is an error, so that the user's cables are never silently left out.
 UserAdaptersResult ReadUserAdapters(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || ec)
+        return {};
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        UserAdaptersResult result;
+        result.ok = false;
+        result.message = path + ": not a file";
+        return result;
+    }
     std::ifstream in(path);
     if (!in) {
         UserAdaptersResult result;
-        if (errno != ENOENT) {
-            result.ok = false;
-            result.message = path + ": " + std::strerror(errno);
-        }
+        result.ok = false;
+        result.message = path + ": " + std::strerror(errno);
         return result;
     }
     std::ostringstream text;

@@ -85,10 +85,17 @@ TEST(AdaptersTest, AMalformedLineIsRefusedWithItsNumber) {
     }
 }
 
-TEST(AdaptersTest, AMissingFileHoldsNoRows) {
-    const isp::UserAdaptersResult r = isp::ReadUserAdapters("/nonexistent/tarvik/adapters.conf");
-    EXPECT_TRUE(r.ok) << r.message;
-    EXPECT_TRUE(r.adapters.rows.empty());
+// A file that is not there holds no rows; one that is there but cannot be read (here a
+// folder in its place) is an error with the reason, never an empty list.
+TEST(AdaptersTest, AMissingFileHoldsNoRowsAndAnUnreadableOneIsAnError) {
+    const isp::UserAdaptersResult missing =
+        isp::ReadUserAdapters("/nonexistent/tarvik/adapters.conf");
+    EXPECT_TRUE(missing.ok) << missing.message;
+    EXPECT_TRUE(missing.adapters.rows.empty());
+
+    const isp::UserAdaptersResult folder = isp::ReadUserAdapters("/");
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.message, "/: not a file");
 }
 
 } // namespace

@@ -316,7 +316,7 @@ std::string CliUsage(const std::string& program) {
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the adapter, the timing and the polling in detail\n"
            "  -h, --help            this text\n"
-           "  --version             the version\n"
+           "  --version             the version and the copyright\n"
            "\n"
            "Your own adapters: $XDG_CONFIG_HOME/tarvik/adapters.conf (default ~/.config), one\n"
            "'NAME = WIRING' per line, 'default = NAME' for the adapter used without --adapter,\n"
