@@ -69,7 +69,14 @@ for signal in INT:130 TERM:143; do
     name=${signal%%:*}
     TMPDIR="$dir/tmp" env --default-signal=INT "$program" send "$dir/large.bin" --simulate > "$dir/out" 2> "$dir/err" &
     pid=$!
-    sleep 0.5
+    # The far end's temporary file appears once the program has taken the signals over and
+    # set up the cable; however busy the machine, the signal comes after that.
+    tries=0
+    while [ -z "$(ls -A "$dir/tmp")" ] && [ "$tries" -lt 600 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    sleep 0.2
     kill -"$name" "$pid"
     wait "$pid"
     check "SIG$name during a transfer" "${signal##*:}" $?
