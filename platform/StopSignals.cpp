@@ -2,6 +2,18 @@
 
 namespace platform {
 
+namespace {
+volatile std::sig_atomic_t g_noted = 0;
+} // namespace
+
+void NoteStopSignal(int signal) noexcept {
+    g_noted = signal;
+}
+
+int StopSignalNoted() noexcept {
+    return g_noted;
+}
+
 bool CatchUnlessIgnored(int signal, const struct sigaction& action, struct sigaction* previous) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) != 0)

@@ -16,4 +16,10 @@ inline constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 bool CatchUnlessIgnored(int signal, const struct sigaction& action,
                         struct sigaction* previous = nullptr);
 
+// Every program's handler of a stop signal notes it here (safe inside a signal handler),
+// so that a wait anywhere in the program, such as one for a slow reader of a trace, can
+// end when the user asks the program to stop. The signal noted last, 0 for none.
+void NoteStopSignal(int signal) noexcept;
+int StopSignalNoted() noexcept;
+
 } // namespace platform

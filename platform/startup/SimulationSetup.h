@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/SessionLock.h"
+#include "platform/TraceFile.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "sim/LineProbe.h"
 #include "sim/ProgrammingAdapter.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SimulatedPcSession {
 public:
@@ -48,9 +50,12 @@ public:
     const std::string& InUseMessage() const { return m_inUseMessage; }
 
     // From now on every change of the adapter's lines goes to `path` as a Value Change
-    // Dump, closed when the session ends; false (with the reason in Messages() and
-    // LastFailure()) when the file cannot be created.
-    bool TraceLines(const std::string& path);
+    // Dump, closed by FinishTrace() or when the session ends; false (with the reason in
+    // Messages() and LastFailure()) when the file cannot be written, or is the chip's state
+    // or one of `inputs` (the files the program reads), which the trace would destroy.
+    bool TraceLines(const std::string& path, const std::vector<platform::FileInUse>& inputs = {});
+    // Closes the trace; false (with the reason in LastFailure()) when it is not complete.
+    bool FinishTrace();
 
     // Writes the chip's state now; false (with the reason in Messages()) when it could not.
     bool Save();

@@ -2,6 +2,7 @@
 // adapter and simulated PC as the window, without Qt or a display.
 #include "isp/RunControl.h"
 #include "platform/Machine.h"
+#include "platform/TraceFile.h"
 #include "platform/startup/PlatformOptions.h"
 #include "platform/startup/SimulatedChipSettings.h"
 #include "platform/startup/SimulationSetup.h"
@@ -59,6 +60,22 @@ int Run(const cli::CliOptions& options) {
     return status;
 }
 
+// The files the command reads or writes, which a line trace must not overwrite.
+std::vector<platform::FileInUse> FilesOfTheCommand(const cli::CliOptions& options) {
+    switch (options.command) {
+    case cli::Command::Write:
+    case cli::Command::Verify:
+    case cli::Command::EepromWrite:
+    case cli::Command::EepromVerify:
+        return {{options.file, "the file the command reads"}};
+    case cli::Command::Read:
+    case cli::Command::EepromRead:
+        return {{options.file, "the file the command writes"}};
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +115,8 @@ int main(int argc, char** argv) {
         });
         if (!simulation->Messages().empty())
             std::fputs(simulation->Messages().c_str(), stderr);
-        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
+        if (!options.traceLinesPath.empty() &&
+            !simulation->TraceLines(options.traceLinesPath, FilesOfTheCommand(options))) {
             std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
             return cli::kUsageOrFile;
         }
@@ -112,9 +130,16 @@ int main(int argc, char** argv) {
     }
     int status = Run(options);
     platform::SelectMachine(nullptr);
+    // A trace cut short (a full disk, a reader that went away) is not the file the user
+    // asked for, so the command did not do all it was told.
+    bool traceFailed = false;
+    if (simulation && !simulation->FinishTrace()) {
+        std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
+        traceFailed = true;
+    }
     if (simulation && !simulation->End())
         saveFailed = true;
-    if (saveFailed && status == cli::kDone)
+    if ((saveFailed || traceFailed) && status == cli::kDone)
         status = cli::kUsageOrFile;
     return status;
 }

@@ -307,13 +307,13 @@ status)
     ;;
 trace)
     # The adapter's lines of a write, decoded by sigrok's SPI decoder as someone looking at
-    # the waveform would (RESET as the chip select, idle stretches squeezed): Programming
+    # the waveform would (RESET as the chip select, no input options): Programming
     # Enable first, echoed, then one Write Program Memory instruction per byte of a small
     # known file, high and low bytes of each word told apart, the 0xFF byte left out.
     printf ':040000000C94FF2A33\n:020101001122C9\n:00000001FF\n' > "$dir/known.hex"
     run "write with --trace-lines" 0 "$cli" "$sim" --trace-lines "$dir/lines.vcd" write "$dir/known.hex"
     decode() { # mosi or miso: the decoded bytes, four (one instruction) to a line
-        sigrok-cli -I vcd:compress=5000 -i "$dir/lines.vcd" \
+        sigrok-cli -i "$dir/lines.vcd" \
             -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=RESET:cpol=0:cpha=0 -A "spi=$1-data" |
             sed -n 's/^spi-1: //p' | paste -d ' ' - - - -
     }
@@ -327,10 +327,12 @@ trace)
     printf '40 00 00 0C\n48 00 00 94\n48 00 01 2A\n48 00 80 11\n40 00 81 22\n' > "$dir/expected"
     cmp -s "$dir/writes" "$dir/expected" ||
         fail "trace: the writes are not the file's: $(tr '\n' ';' < "$dir/writes")"
-    # The reset sequence: at least 20 ms from RESET's last fall to the first clock edge.
+    # The reset sequence: at least 20 ms from RESET's last fall to the first clock edge,
+    # in the dump's microseconds.
+    grep -qxF '$timescale 1us $end' "$dir/lines.vcd" || fail "trace: the timescale is not 1 us"
     awk '/^#/ { t = substr($0, 2) } $0 == "0!" { fell = t }
          $0 == "1\"" && !seen { seen = 1; gap = t - fell }
-         END { exit !(seen && gap >= 20000000) }' "$dir/lines.vcd" ||
+         END { exit !(seen && gap >= 20000) }' "$dir/lines.vcd" ||
         fail "trace: Programming Enable less than 20 ms after RESET"
     ;;
 *)
