@@ -1,5 +1,6 @@
 // The built program started from a shell on a machine without a display: --help, --version
 // and a wrong option are answered without the toolkit ever looking for a display.
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +89,47 @@ TEST(CommandLineTest, ASimulatedChipSettingNotUnderstoodEndsWithTwo) {
         {"-platform", "offscreen", "--simulate=" + folder.filePath("chip.hex")}, environment);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "tarvik: TARVIK_SIM_CHIP: 'socket=sideways' is not understood\n");
+}
+
+// A line trace that cannot be had ends the program at once, before its window opens and
+// before the trace could empty a file: a FIFO that no program reads (the open does not wait
+// for one), and the simulated chip's own state.
+TEST(CommandLineTest, ALineTraceThatCannotBeWrittenEndsAtOnceAndEmptiesNothing) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string fifo = folder.filePath("lines.vcd").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The flash as the session itself writes it, so that its save at the end keeps the bytes.
+    const char* const kFlash = ":100000001234FFFFFFFFFFFFFFFFFFFFFFFFFFFFB8\r\n:00000001FF\r\n";
+    const QString state = folder.filePath("chip.hex");
+    {
+        QFile file(state);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kFlash);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    struct Case {
+        QString trace;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {QString::fromStdString(fifo), "it is a FIFO that no program reads"},
+        {state, "it is the simulated chip's state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace.toStdString());
+        const ProgramRun run =
+            RunProgram({"-platform", "offscreen", "--simulate=" + state, "--trace-lines", c.trace},
+                       environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "tarvik: Cannot write the line trace " + c.trace.toStdString() + ": " +
+                               c.reason + "\n");
+        QFile file(state);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), kFlash);
+    }
 }
 
 } // namespace

@@ -112,6 +112,15 @@ while IFS= read -r code; do
             { echo "FAIL: wire $code never at $level"; failures=$((failures + 1)); }
     done
 done < "$dir/codes"
+# A trace that names the file to send, by a hard link too, is refused before it empties it.
+ln "$dir/source.bin" "$dir/link.bin"
+cp "$dir/source.bin" "$dir/source.copy"
+for trace in source.bin link.bin; do
+    "$program" --simulate --trace-lines "$dir/$trace" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
+    check "--trace-lines $trace, the file to send" 1 $?
+    expect_text "trace is the file to send" "$dir/err" "the file to send"
+    cmp -s "$dir/source.bin" "$dir/source.copy" || { echo "FAIL: trace $trace emptied the file to send"; failures=$((failures + 1)); }
+done
 "$program" --trace-lines "$dir/x.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
 check "--trace-lines without --simulate" 2 $?
 "$program" --simulate --trace-lines "$dir/no/such/dir/x.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
