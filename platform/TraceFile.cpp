@@ -60,9 +60,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 std::unique_ptr<TraceFile>
 TraceFile::Open(const std::string& path, const std::vector<FileInUse>& inUse, std::string& error) {
-    // No O_TRUNC: the file is emptied only once it is known not to be one in use.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // No O_TRUNC: the file is emptied only once it is known not to be one in use. A file
+    // made here is removed again when it turns out to be one (a command's input that did not
+    // exist yet), so that a refused trace leaves nothing behind.
+    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    bool created = true;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = ::open(path.c_str(), kFlags);
+        if (fd < 0 && errno == ENOENT) // a link to a file yet to be made
+            fd = ::open(path.c_str(), kFlags | O_CREAT, 0666);
+    }
     if (fd < 0) {
         error = errno == ENXIO ? "it is a FIFO that no program reads" : std::strerror(errno);
         return nullptr;
@@ -82,6 +91,8 @@ TraceFile::Open(const std::string& path, const std::vector<FileInUse>& inUse, st
             error =
                 file.path == path ? "it is " + file.what : "it is " + file.path + ", " + file.what;
             ::close(fd);
+            if (created)
+                ::unlink(path.c_str());
             return nullptr;
         }
     }

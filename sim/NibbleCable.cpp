@@ -1,20 +1,18 @@
 #include "sim/NibbleCable.h"
 
 #include <chrono>
-#include <thread>
 
 namespace sim {
 
 namespace {
 // A port polled on a PC takes about a microsecond per access; the simulated one answers in
-// nanoseconds. When a poller keeps seeing the same lines it gives up its processor now and
-// then, so that the thread driving the other end gets to run even when the two threads
-// share one processor. After longer it sleeps until the other end moves: on a busy
-// machine a poller that only yields keeps losing its processor to other programs, and
-// each handshake then waits for the scheduler (a transfer a hundred times slower), while
-// a sleeper is woken the moment the other end changes its lines.
-constexpr unsigned kPollsBeforeYield = 64;
-constexpr unsigned kPollsBeforeSleep = 1024;
+// nanoseconds. A poller that keeps seeing the same lines sleeps until the other end moves
+// (or a short while has passed), so that the thread driving the other end gets to run even
+// when the two threads share one processor. It sleeps rather than yields: on a machine busy
+// with other programs a yield hands the processor to one of them for a whole time slice,
+// and each handshake of a transfer then waits for the scheduler (a transfer a hundred
+// times slower), while a sleeper is woken the moment the other end changes its lines.
+constexpr unsigned kPollsBeforeSleep = 256;
 // Short enough that a poller waiting for an answer that never comes still sees its clock
 // run on (a time-out counts the time, not the polls).
 constexpr std::chrono::microseconds kLongestSleep{50};
@@ -35,8 +33,6 @@ std::uint8_t NibbleCable::End::StatusLines() {
     } else if (++m_unchangedPolls >= kPollsBeforeSleep) {
         m_unchangedPolls = 0;
         m_cable.AwaitChange(m_theirs, theirs);
-    } else if (m_unchangedPolls % kPollsBeforeYield == 0) {
-        std::this_thread::yield();
     }
     return NibbleStatusFromData(theirs);
 }

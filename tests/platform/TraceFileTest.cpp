@@ -85,6 +85,14 @@ TEST(TraceFileTest, AFileInUseIsRefusedUnderEveryNameAndKeptWhole) {
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(Contents(input), image);
     }
+    // An input that does not exist yet, which the trace would create: refused, and the file
+    // it made is gone again.
+    const std::string missing = folder / "missing.rom";
+    std::string why;
+    EXPECT_EQ(TraceFile::Open(missing, {{missing, "the file the command reads"}}, why), nullptr);
+    EXPECT_EQ(why, "it is the file the command reads");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
     std::string error;
     auto null = TraceFile::Open("/dev/null", {{"/dev/null", "the file to receive into"}}, error);
     ASSERT_NE(null, nullptr) << error;
