@@ -356,11 +356,12 @@ trace)
     # A reader that holds the FIFO and reads nothing, and a pipe already full: the write done,
     # the trace's last text waits for the reader until a stop signal, which ends the wait;
     # the trace is not complete (status 2), the chip written and saved all the same.
-    sleep 600 <> "$dir/fifo" &
-    holder=$!
-    dd if=/dev/zero of="$dir/fifo" bs=4096 count=16 oflag=nonblock 2> /dev/null
+    # (This script holds the FIFO open for reading and writing, and fills it before the
+    # program starts.)
+    exec 3<> "$dir/fifo"
+    dd if=/dev/zero of=/dev/fd/3 bs=4096 count=16 oflag=nonblock 2> /dev/null
     signalled err "Wrote " TERM timeout 60 "$cli" "$sim" --trace-lines "$dir/fifo" write "$dir/known.hex"
-    kill "$holder"
+    exec 3<&-
     [ "$status" = 2 ] || fail "SIGTERM while the trace's reader reads nothing: exit status $status"
     expect_text "stopped trace" "$dir/err" \
         "tarvik-cli: The line trace $dir/fifo is not complete: its reader took no more before the program was asked to stop"
