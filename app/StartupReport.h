@@ -3,6 +3,7 @@
 // about it, then how to run Tarvik without a port.
 #pragma once
 
+#include "platform/PortFindingText.h"
 #include "platform/PortFindings.h"
 
 #include <string>
@@ -11,8 +12,7 @@
 inline constexpr const char* kStartupHint =
     "To try Tarvik without a port, run tarvik --simulate: it then works on a simulated PC.";
 
-// One line for one port, "/dev/parport0: held by lp, the printer driver. ...".
-std::string PortFindingText(const platform::PortFinding& finding);
+using platform::PortFindingText;
 
 // reason, a blank line, the ports (or that there are none), a blank line, the hint.
 std::string StartupReport(const std::string& reason,

@@ -91,7 +91,7 @@ DecodeResult ReadEeprom(Elf* elf, MemoryImage& image) {
         if (name == nullptr || std::strcmp(name, ".eeprom") != 0)
             continue;
         if (header.sh_type == SHT_NOBITS || header.sh_size == 0)
-            return DecodeResult::Fail(0, "its .eeprom section holds no data");
+            return {}; // a program without EEPROM data: nothing for the EEPROM
         if (header.sh_addr < kElfEepromBase)
             return DecodeResult::Fail(0, "its .eeprom section is at " + Hex(header.sh_addr, 6) +
                                              ", not at " + Hex(kElfEepromBase, 6));
@@ -103,7 +103,9 @@ DecodeResult ReadEeprom(Elf* elf, MemoryImage& image) {
                      static_cast<const std::uint8_t*>(data->d_buf), header.sh_size,
                      "the .eeprom section");
     }
-    return DecodeResult::Fail(0, "it has no .eeprom section");
+    // avr-gcc leaves the section out of a program that declares no EEPROM data: the file
+    // then holds nothing for the EEPROM, which is no fault of the file.
+    return {};
 }
 
 } // namespace
@@ -127,6 +129,15 @@ DecodeResult DecodeElf(std::span<const std::uint8_t> content, MemoryImage& image
     if (header.e_machine != kMachineAvr)
         return DecodeResult::Fail(0, "an ELF file for machine " + std::to_string(header.e_machine) +
                                          ", not for the AVR");
+    // libelf reads a file whose header tables are cut off as one without those tables; a
+    // missing section table would then read as "no EEPROM data".
+    const auto reaches = [&](std::uint64_t offset, std::uint64_t count, std::uint64_t size) {
+        return offset + count * size <= content.size();
+    };
+    if (!reaches(header.e_phoff, header.e_phnum, header.e_phentsize) ||
+        !reaches(header.e_shoff, header.e_shnum, header.e_shentsize))
+        return DecodeResult::Fail(0, "its header tables reach past its end: the file is cut "
+                                     "short");
     return image.Kind() == Memory::Flash ? ReadFlash(elf.get(), image)
                                          : ReadEeprom(elf.get(), image);
 }

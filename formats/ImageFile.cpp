@@ -4,6 +4,7 @@
 #include "formats/IntelHex.h"
 #include "formats/RawBinary.h"
 #include "formats/SRecord.h"
+#include "formats/TextRecords.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -34,19 +35,48 @@ std::span<const std::uint8_t> RecordText(std::span<const std::uint8_t> content) 
     return content;
 }
 
-bool IsHexDigit(std::uint8_t c) {
-    return std::isxdigit(c) != 0;
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The first record's line, from its mark to its line end: the mark and only hexadecimal
-// digits after it (a raw binary may start with ':' or 'S', hardly with a whole such line).
-bool StartsWithRecord(std::span<const std::uint8_t> text, std::size_t first, std::size_t mark) {
-    std::size_t end = first + mark;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-        ++end;
-    return end > first + mark &&
-           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first + mark),
-                       text.begin() + static_cast<std::ptrdiff_t>(end), IsHexDigit);
+// The first line the record readers would read: not blank, not a comment.
+std::string_view FirstRecordLine(std::string_view text) {
+    std::string_view first;
+    detail::ForEachLine(text, [&](unsigned, std::string_view line, bool& stop) {
+        first = line;
+        stop = true;
+        return DecodeResult{};
+    });
+    return first;
+}
+
+// Text as an editor would show it: UTF-8 without control characters other than the
+// white space ones.
+bool IsText(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::uint8_t c = bytes[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+                return false;
+            if (c == 0x7F)
+                return false;
+            ++i;
+            continue;
+        }
+        const std::size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || c >= 0xF5 || i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+bool IsBlankText(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
 }
 
 std::string Lower(std::string text) {
@@ -80,7 +110,7 @@ int WriteInto(const std::string& path, std::string_view bytes) {
 }
 
 FileResult Fail(const std::string& path, const std::string& message) {
-    return {false, path + ": " + message};
+    return {false, path + ": " + message, Format::IntelHex, {}};
 }
 
 } // namespace
@@ -115,17 +145,13 @@ std::optional<Format> ParseFormatName(const std::string& name) {
 Format DetectFormat(std::span<const std::uint8_t> content) {
     if (LooksLikeElf(content))
         return Format::Elf;
-    // A file whose first line is a record is a record file, whatever follows: a stray byte
-    // further on is then an error of its line, never a reason to program the text as data.
-    const std::span<const std::uint8_t> text = RecordText(content);
-    std::size_t first = 0;
-    while (first < text.size() && (text[first] == ' ' || text[first] == '\t' ||
-                                   text[first] == '\r' || text[first] == '\n'))
-        ++first;
-    if (first < text.size() && text[first] == ':' && StartsWithRecord(text, first, 1))
+    // The first record's mark decides, as it decides for the readers: a file that starts
+    // like a record file is read as one, and a fault in its first record is that record's
+    // error, never a reason to program the text as data.
+    const std::string_view first = FirstRecordLine(AsText(RecordText(content)));
+    if (!first.empty() && first.front() == ':')
         return Format::IntelHex;
-    if (first + 1 < text.size() && text[first] == 'S' && text[first + 1] >= '0' &&
-        text[first + 1] <= '9' && StartsWithRecord(text, first, 2))
+    if (first.size() >= 2 && first[0] == 'S' && first[1] >= '0' && first[1] <= '9')
         return Format::SRecord;
     return Format::Binary;
 }
@@ -193,20 +219,61 @@ FileResult ReadImageFile(const std::string& path, std::optional<Format> forced,
     ::close(fd);
     content.resize(done);
 
-    const Format format = forced.value_or(DetectFormat(content));
-    const DecodeResult decoded = Decode(format, content, image);
-    if (decoded.ok) {
-        if (image.SetCount() == 0)
+    // Raw binary takes any bytes at all, so it is never a guess: only the user's --format or
+    // a name that says so makes a file raw bytes.
+    std::optional<Format> chosen = forced;
+    if (!chosen && FormatForName(path) == Format::Binary)
+        chosen = Format::Binary;
+    if (!chosen) {
+        const Format found = DetectFormat(content);
+        if (found == Format::Binary) {
+            const std::span<const std::uint8_t> text = RecordText(content);
+            if (IsBlankText(AsText(text)))
+                return Fail(path, "the file is empty");
             return {false,
-                    path + ": the " + FormatName(format) + " file holds no data for " +
-                        MemoryDescription(image.Kind()),
-                    format};
-        return {true, {}, format};
+                    path +
+                        (IsText(text) ? " is text but neither Intel HEX nor S-records"
+                                      : " is neither Intel HEX, S-records nor ELF") +
+                        "; name it .bin or give --format binary to write it as raw bytes.",
+                    Format::IntelHex,
+                    {}};
+        }
+        chosen = found;
     }
-    std::string where = path;
-    if (decoded.line != 0)
-        where += ":" + std::to_string(decoded.line);
-    return {false, where + ": " + decoded.message, format};
+    const Format format = *chosen;
+    const DecodeResult decoded = Decode(format, content, image);
+    const auto where = [&](unsigned line) {
+        return line != 0 ? path + ":" + std::to_string(line) : path;
+    };
+    if (!decoded.ok)
+        return {false, where(decoded.line) + ": " + decoded.message, format, {}};
+    FileResult result{true, {}, format, {}};
+    for (const DecodeWarning& warning : decoded.warnings)
+        result.warnings.push_back(where(warning.line) + ": " + warning.text);
+    return result;
+}
+
+FileResult CheckImageDestination(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return Fail(path, SystemText(EISDIR));
+        if (!S_ISREG(info.st_mode))
+            return {}; // a FIFO or a device: written into when the image is there
+    }
+    // The one sure test of a folder is to create a file in it, as the write will.
+    platform::AtomicFile trial;
+    if (!trial.Create(path, platform::NewFile::Shared)) {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : path.substr(0, slash);
+        if (trial.Error() == ENOENT)
+            return Fail(path, "the folder " + folder + " does not exist");
+        return Fail(path, SystemText(trial.Error()));
+    }
+    trial.Discard();
+    return {};
 }
 
 FileResult WriteImageFile(const std::string& path, const MemoryImage& image, std::size_t end,
@@ -231,12 +298,12 @@ FileResult WriteImageFile(const std::string& path, const MemoryImage& image, std
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         if (const int error = WriteInto(path, bytes); error != 0)
             return Fail(path, SystemText(error));
-        return {true, {}, format};
+        return {true, {}, format, {}};
     }
     if (const int error = platform::WriteFileAtomically(path, bytes, platform::NewFile::Shared);
         error != 0)
         return Fail(path, SystemText(error));
-    return {true, {}, format};
+    return {true, {}, format, {}};
 }
 
 } // namespace formats

@@ -20,7 +20,8 @@ enum RecordType : std::uint8_t {
 };
 
 DecodeResult WrongLength(unsigned line, const char* what, unsigned expected, unsigned actual) {
-    return DecodeResult::Fail(line, std::string("a ") + what + " record carries " +
+    const char* article = what[0] == 'e' ? "an " : "a ";
+    return DecodeResult::Fail(line, article + std::string(what) + " record carries " +
                                         std::to_string(expected) + " data bytes, not " +
                                         std::to_string(actual));
 }
@@ -29,13 +30,20 @@ DecodeResult WrongLength(unsigned line, const char* what, unsigned expected, uns
 
 DecodeResult DecodeIntelHex(std::string_view text, MemoryImage& image) {
     detail::RecordStore store(image);
+    detail::RecordsAfterEnd after;
     // The upper address bits that types 02 and 04 set; the 16-bit load address of a data
     // record wraps within them, as the format defines.
     std::uint64_t base = 0;
-    bool ended = false;
     unsigned lastLine = 0;
     DecodeResult result = detail::ForEachLine(text, [&](unsigned line, std::string_view record,
-                                                        bool& stop) {
+                                                        bool&) {
+        // Whatever follows the end-of-file record is not part of the image; records there
+        // are counted for a warning.
+        if (after.HasEnded()) {
+            if (record.front() == ':')
+                after.Seen(line);
+            return DecodeResult{};
+        }
         lastLine = line;
         if (record.front() != ':')
             return DecodeResult::Fail(line, "not an Intel HEX record (no ':' at its start)");
@@ -70,8 +78,9 @@ DecodeResult DecodeIntelHex(std::string_view text, MemoryImage& image) {
             }
             break;
         case kEndOfFile:
-            ended = true;
-            stop = true; // whatever follows the end-of-file record is not part of the image
+            if (count != 0)
+                return WrongLength(line, "end-of-file", 0, count);
+            after.Ended(line, "the end-of-file record");
             break;
         case kExtendedSegment:
             if (count != 2)
@@ -81,6 +90,12 @@ DecodeResult DecodeIntelHex(std::string_view text, MemoryImage& image) {
         case kExtendedLinear:
             if (count != 2)
                 return WrongLength(line, "extended linear address", 2, count);
+            // The upper bits are in the data; an address field other than 0000 is a file
+            // made wrong, whose meaning nobody can tell.
+            if (offset != 0)
+                return DecodeResult::Fail(line, "an extended linear address record has " +
+                                                    Hex(offset, 4) +
+                                                    " in its address field, not 0x0000");
             base = static_cast<std::uint64_t>((data[0] << 8) | data[1]) << 16;
             break;
         case kStartSegment:
@@ -97,9 +112,10 @@ DecodeResult DecodeIntelHex(std::string_view text, MemoryImage& image) {
     });
     if (!result.ok)
         return result;
-    if (!ended)
+    if (!after.HasEnded())
         return DecodeResult::Fail(lastLine, "no end-of-file record: the file may be cut short");
-    return {};
+    after.Report(result);
+    return result;
 }
 
 std::string EncodeIntelHex(const MemoryImage& image, std::size_t end) {

@@ -49,15 +49,23 @@ private:
 // from the chip ends, since the erased rest of it says nothing. 0 when every byte is 0xFF.
 std::size_t EndWithoutErasedTail(const MemoryImage& image);
 
+// Something a decoder read past without refusing the file, for the user to hear about: what
+// it left unread, what may be missing.
+struct DecodeWarning {
+    unsigned line = 0; // as for DecodeResult::line
+    std::string text;
+};
+
 // A decoder's verdict. line is the 1-based line of a text file's bad record, 0 where the
 // fault has no line (a binary or ELF file, or the file as a whole).
 struct DecodeResult {
     bool ok = true;
     unsigned line = 0;
     std::string message;
+    std::vector<DecodeWarning> warnings;
 
     static DecodeResult Fail(unsigned line, std::string message) {
-        return {false, line, std::move(message)};
+        return {false, line, std::move(message), {}};
     }
 };
 

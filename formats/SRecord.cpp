@@ -2,7 +2,9 @@
 
 #include "formats/TextRecords.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace formats {
 
@@ -36,13 +38,25 @@ std::string Record(char type, const std::vector<std::uint8_t>& addressAndData) {
 
 DecodeResult DecodeSRecord(std::string_view text, MemoryImage& image) {
     detail::RecordStore store(image);
+    detail::RecordsAfterEnd after;
     unsigned dataRecords = 0;
-    bool terminated = false;
+    // The data records the last S5 or S6 counted; a file whose count covers every data
+    // record is whole even without its end record (srec_cat writes such files).
+    std::optional<unsigned> counted;
+    unsigned widestData = 1;
     unsigned lastLine = 0;
     DecodeResult result = detail::ForEachLine(text, [&](unsigned line, std::string_view record,
-                                                        bool& stop) {
+                                                        bool&) {
+        const bool looksLikeRecord =
+            record.size() >= 2 && record[0] == 'S' && record[1] >= '0' && record[1] <= '9';
+        // The start address ends the file; records after it are counted for a warning.
+        if (after.HasEnded()) {
+            if (looksLikeRecord)
+                after.Seen(line);
+            return DecodeResult{};
+        }
         lastLine = line;
-        if (record.size() < 2 || record[0] != 'S' || record[1] < '0' || record[1] > '9')
+        if (!looksLikeRecord)
             return DecodeResult::Fail(line, "not an S-record (no 'S' and type digit at its "
                                             "start)");
         const unsigned type = static_cast<unsigned>(record[1] - '0');
@@ -82,6 +96,7 @@ DecodeResult DecodeSRecord(std::string_view text, MemoryImage& image) {
         case 2:
         case 3:
             ++dataRecords;
+            widestData = std::max(widestData, type);
             for (std::size_t i = dataStart; i < dataEnd; ++i) {
                 DecodeResult stored = store.Store(line, address + (i - dataStart), b[i]);
                 if (!stored.ok)
@@ -94,20 +109,27 @@ DecodeResult DecodeSRecord(std::string_view text, MemoryImage& image) {
                 return DecodeResult::Fail(line, "the record count says " + std::to_string(address) +
                                                     " data records, the file has " +
                                                     std::to_string(dataRecords) + " before it");
+            counted = dataRecords;
             break;
         default: // 7, 8, 9: the start address, which ends the file
-            terminated = true;
-            stop = true;
+            after.Ended(line, "the S" + std::to_string(type) + " record");
             break;
         }
         return DecodeResult{};
     });
     if (!result.ok)
         return result;
-    if (!terminated)
-        return DecodeResult::Fail(lastLine,
-                                  "no S7, S8 or S9 termination record: the file may be cut short");
-    return {};
+    if (!after.HasEnded() && counted != dataRecords) {
+        // S3 data goes with an S7 end, S2 with S8, S1 with S9.
+        const std::string end = "S" + std::to_string(10 - widestData);
+        result.warnings.push_back(
+            {lastLine, "the file has no " + end + " end record" +
+                           (counted ? ", and data records follow its last record count"
+                                    : " and no record count") +
+                           ": it may be cut short"});
+    }
+    after.Report(result);
+    return result;
 }
 
 std::string EncodeSRecord(const MemoryImage& image, std::size_t end) {

@@ -46,10 +46,29 @@ std::optional<std::vector<std::uint8_t>> HexBytes(std::string_view digits, std::
     return bytes;
 }
 
+unsigned LineCount(std::string_view text) {
+    unsigned lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
+    }
+    return lines;
+}
+
 std::string Hex(std::uint64_t value, int digits) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
     return text;
+}
+
+void RecordsAfterEnd::Report(DecodeResult& result) const {
+    if (m_count == 0)
+        return;
+    result.warnings.push_back(
+        {m_firstLine, (m_count == 1 ? std::string("1 record follows ")
+                                    : std::to_string(m_count) + " records follow ") +
+                          m_endRecord + " on line " + std::to_string(m_endLine) + " and " +
+                          (m_count == 1 ? "is" : "are") + " not read"});
 }
 
 DecodeResult RecordStore::Store(unsigned line, std::uint64_t address, std::uint8_t value) {

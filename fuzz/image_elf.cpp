@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const formats::DecodeResult r = formats::DecodeElf(file, image);
         if (!r.ok && r.message.empty())
             std::abort();
-        if (r.ok && image.SetCount() == 0)
-            std::abort(); // a file that reads must give the memory something
+        // A file that reads must give the flash something; a program may have no EEPROM data.
+        if (r.ok && memory == formats::Memory::Flash && image.SetCount() == 0)
+            std::abort();
     }
     return 0;
 }

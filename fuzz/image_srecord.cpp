@@ -1,16 +1,17 @@
 // tarvik-cli's S-record reader on any bytes, for both memories. Properties checked on
 // every input:
-// - a refusal names a line that exists in the input (or none) and says why;
+// - a refusal, and every warning, names a line that exists in the input (line ends are LF,
+//   CR LF or a lone CR) or none, and says why;
 // - what is accepted, written out again and read back, is the same image, byte for byte.
 #include "formats/SRecord.h"
+#include "formats/TextRecords.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto lines = static_cast<unsigned>(std::count(text.begin(), text.end(), '\n')) + 1;
+    const unsigned lines = formats::detail::LineCount(text);
     for (formats::Memory memory : {formats::Memory::Flash, formats::Memory::Eeprom}) {
         formats::MemoryImage image(memory);
         const formats::DecodeResult r = formats::DecodeSRecord(text, image);
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             continue;
         }
+        for (const formats::DecodeWarning& warning : r.warnings)
+            if (warning.line > lines || warning.text.empty())
+                std::abort();
         formats::MemoryImage back(memory);
         if (!formats::DecodeSRecord(formats::EncodeSRecord(image, image.End()), back).ok)
             std::abort();

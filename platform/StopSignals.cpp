@@ -4,6 +4,9 @@ namespace platform {
 
 namespace {
 volatile std::sig_atomic_t g_noted = 0;
+
+extern "C" void IgnoreSignal(int) {}
+
 } // namespace
 
 void NoteStopSignal(int signal) noexcept {
@@ -23,6 +26,14 @@ bool CatchUnlessIgnored(int signal, const struct sigaction& action, struct sigac
     if (current.sa_handler == SIG_IGN)
         return false;
     return ::sigaction(signal, &action, nullptr) == 0;
+}
+
+void SurviveClosedPipes() {
+    struct sigaction action {};
+    action.sa_handler = IgnoreSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    CatchUnlessIgnored(SIGPIPE, action);
 }
 
 } // namespace platform

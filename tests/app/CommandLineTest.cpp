@@ -1,5 +1,6 @@
 // The built program started from a shell on a machine without a display: --help, --version
 // and a wrong option are answered without the toolkit ever looking for a display.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -89,6 +90,51 @@ TEST(CommandLineTest, ASimulatedChipSettingNotUnderstoodEndsWithTwo) {
         {"-platform", "offscreen", "--simulate=" + folder.filePath("chip.hex")}, environment);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "tarvik: TARVIK_SIM_CHIP: 'socket=sideways' is not understood\n");
+}
+
+// A setting that is not understood, or a write time beyond a second, is refused before the
+// simulated chip's state is looked at: no folder or lock is made for it, and a state that
+// cannot be read is left where it is rather than kept aside.
+TEST(CommandLineTest, ARefusedSimulatedChipSettingTouchesNoFile) {
+    struct Case {
+        const char* setting;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"socket=sideways", "tarvik: TARVIK_SIM_CHIP: 'socket=sideways' is not understood\n"},
+        {"flash-write-us=1000001", "tarvik: TARVIK_SIM_CHIP: 'flash-write-us=1000001' is more "
+                                   "than a second (at most 1000000 microseconds)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QDir root(folder.path());
+        ASSERT_TRUE(root.mkdir(QStringLiteral("unreadable")));
+        const QString unreadable = root.filePath(QStringLiteral("unreadable/chip.hex"));
+        {
+            QFile file(unreadable);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a chip\n");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARVIK_SIM_CHIP"), QString::fromLatin1(c.setting));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+        for (const QString& state : {root.filePath(QStringLiteral("new/chip.hex")), unreadable}) {
+            const ProgramRun run =
+                RunProgram({"-platform", "offscreen", "--simulate=" + state}, environment);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, c.message);
+        }
+        EXPECT_FALSE(root.exists(QStringLiteral("new")));
+        EXPECT_EQ(QDir(root.filePath(QStringLiteral("unreadable")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("chip.hex")});
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("not a chip\n"));
+    }
 }
 
 // A line trace that cannot be had ends the program at once, before its window opens and

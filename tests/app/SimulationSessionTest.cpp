@@ -145,6 +145,53 @@ TEST_F(SessionTest, ASignalDuringAutoStopsItAndTheStateOnDiskHasWhatItWrote) {
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
+// Each stop signal ends a run the same way, and the program then exits with 128 + the
+// signal, as tarvik-cli does: the status says which signal ended it, after the chip was
+// released and what the run wrote was saved.
+TEST_F(SessionTest, EachStopSignalDuringAutoEndsCleanlyWithItsOwnStatus) {
+    struct Case {
+        const char* name;
+        int signal;
+        int status;
+    };
+    for (const Case& c : {Case{"SIGTERM", SIGTERM, 143}, Case{"SIGINT", SIGINT, 130},
+                          Case{"SIGHUP", SIGHUP, 129}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_config.Dir() + "/state/" + c.name + ".hex";
+        platform::ui::QuitOnSignals quitOnSignals;
+        EXPECT_EQ(quitOnSignals.ExitStatus(0), 0) << "no signal yet";
+        SimulatedPcSession session(path);
+        platform::ScopedMachine selected(session.Machine());
+        DialogAccess dialog;
+        dialog.Create();
+        dialog.m_FlashImage.fill(0);
+        for (DWORD b = 0; b <= 99; ++b)
+            dialog.m_FlashImage[b] = PatternByte(b);
+        dialog.m_nLastAddress = 99;
+        dialog.m_bImageLoaded = TRUE;
+        bool raised = false;
+        QObject::connect(&dialog.m_Progress, &CTextProgressCtrl::CaptionChanged,
+                         [&](const QString& text) {
+                             if (!raised && text == "Program Flash 50%") {
+                                 raised = true;
+                                 std::raise(c.signal);
+                             }
+                         });
+
+        dialog.OnButtonAuto();
+
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(quitOnSignals.ExitStatus(0), c.status);
+        EXPECT_FALSE(dialog.isVisible()) << "the window has ended";
+        EXPECT_TRUE(session.Adapter().Reset()) << "the chip runs again";
+        sim::ChipContents onDisk;
+        ASSERT_TRUE(sim::LoadChipState(path, onDisk).Ok());
+        EXPECT_EQ(onDisk.flash[50], PatternByte(50));
+        EXPECT_EQ(onDisk.flash[51], 0xFF) << "byte 51 was the next instruction";
+        EXPECT_TRUE(session.End());
+    }
+}
+
 TEST_F(SessionTest, ASecondProgramOnTheSameStateIsRefusedAndTouchesNothing) {
     std::optional<SimulatedPcSession> first(std::in_place, Path());
     RunAuto(*first, 20);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include <fcntl.h>
@@ -92,7 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"start_linear_wrong_length", Memory::Flash, ":020000050000F9\n" + kEof, 1,
                     "start address record carries 4"},
         HostileCase{"same_address_twice", Memory::Flash, ":0100100011DE\n\n:0100100022CD\n" + kEof,
-                    3, "data at 0x0010 was already given on line 1"}));
+                    3, "data at 0x0010 was already given on line 1"},
+        HostileCase{"end_record_with_data", Memory::Flash, ":0100000011EE\n:01000001AA54\n", 2,
+                    "an end-of-file record carries 0 data bytes, not 1"},
+        HostileCase{"linear_address_field_not_zero", Memory::Flash,
+                    ":020010040000EA\n:0100000011EE\n" + kEof, 1,
+                    "has 0x0010 in its address field, not 0x0000"},
+        // A mistyped digit in the first record is that record's fault, whatever follows.
+        HostileCase{"letter_o_for_zero_first", Memory::Flash, ":1O00000011EE\n" + kEof, 1,
+                    "'O' is not a hexadecimal digit"},
+        HostileCase{"cr_only_line_ends", Memory::Flash,
+                    ":0100000011EE\r:0100010022DC\r:0100020033CB\r:00000001FF\r", 3,
+                    "checksum error"}));
 
 TEST(IntelHex, ExtendedAddressesPlaceDataTheStandardWay) {
     // Segment 0x0010 makes offset 0x0005 land at 0x105; a linear base of 0 then brings
@@ -138,8 +150,8 @@ const std::string kS9 = "S9030000FC\n";
 INSTANTIATE_TEST_SUITE_P(
     Table, SRecordHostile,
     testing::Values(
-        HostileCase{"empty", Memory::Flash, "", 0, "no S7, S8 or S9"},
-        HostileCase{"no_termination", Memory::Flash, "S1040000AA51\n", 1, "no S7, S8 or S9"},
+        HostileCase{"damaged_header", Memory::Flash, "S00600004844521C\nS1040000AA51\n" + kS9, 1,
+                    "checksum error"},
         HostileCase{"bad_checksum", Memory::Flash, "S1040000AA51\nS1040001BB40\n" + kS9, 2,
                     "checksum error: the record says 0x40, its bytes need 0x3F"},
         HostileCase{"reserved_s4", Memory::Flash, "S4030000FC\n" + kS9, 1, "S4 is a reserved"},
@@ -173,6 +185,105 @@ TEST(SRecord, EveryAddressWidthAndTheCountRecordAreRead) {
     EXPECT_EQ(image.At(0x20), 0xBB);
     EXPECT_EQ(image.At(0x30), 0xCC);
     EXPECT_EQ(image.SetCount(), 3u);
+}
+
+// Without its end record an S-record file is whole when its last record count covers every
+// data record (srec_cat writes such files); otherwise it is read with a warning that names
+// the end record its data records go with.
+TEST(SRecord, AMissingEndRecordIsForgivenOnlyWhenTheCountCoversEveryRecord) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t bytes;
+        unsigned line;       // of the warning; 0 for none
+        const char* warning; // a part of it
+    };
+    const Case cases[] = {
+        {"counted", "S1040000AA51\nS1040001BB3F\nS5030002FA\n", 2, 0, ""},
+        {"uncounted", "S1040000AA51\nS1040001BB3F\n", 2, 2,
+         "the file has no S9 end record and no record count: it may be cut short"},
+        {"data_after_the_count", "S1040000AA51\nS5030001FB\nS1040001BB3F\n", 2, 3,
+         "no S9 end record, and data records follow its last record count"},
+        {"s2_data", "S205000010CC1E\n", 1, 1, "no S8 end record"},
+        {"s3_data", "S30600000030CCFD\n", 1, 1, "no S7 end record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryImage image(Memory::Flash);
+        const DecodeResult r = formats::DecodeSRecord(c.text, image);
+        ASSERT_TRUE(r.ok) << r.line << ": " << r.message;
+        EXPECT_EQ(image.SetCount(), c.bytes);
+        if (c.line == 0) {
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings.front().text;
+            continue;
+        }
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0].line, c.line);
+        EXPECT_NE(r.warnings[0].text.find(c.warning), std::string::npos) << r.warnings[0].text;
+    }
+}
+
+// Records after the end record are not read, and the reader says so once, at the first of
+// them; other text after the end is nobody's business.
+TEST(EndRecord, RecordsAfterItAreLeftOutWithAWarning) {
+    struct Case {
+        const char* name;
+        bool srecord;
+        std::string text;
+        std::size_t bytes;
+        unsigned line;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"ihex_two_records", false, ":0100000011EE\n:00000001FF\n:0100010022DC\n\n:0100020033CB\n",
+         1, 3, "2 records follow the end-of-file record on line 2 and are not read"},
+        {"ihex_notes_only", false, ":0100000011EE\n:00000001FF\nnotes of the build\n", 1, 0, ""},
+        {"srec_one_record", true, "S1040000AA51\nS9030000FC\nS1040001BB3F\n", 1, 3,
+         "1 record follows the S9 record on line 2 and is not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryImage image(Memory::Flash);
+        const DecodeResult r = c.srecord ? formats::DecodeSRecord(c.text, image)
+                                         : formats::DecodeIntelHex(c.text, image);
+        ASSERT_TRUE(r.ok) << r.line << ": " << r.message;
+        EXPECT_EQ(image.SetCount(), c.bytes);
+        if (c.line == 0) {
+            EXPECT_TRUE(r.warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_EQ(r.warnings[0].line, c.line);
+        EXPECT_EQ(r.warnings[0].text, c.warning);
+    }
+}
+
+// Comment lines (';' or '#') and blank lines before and between records are skipped, and a
+// line may end in LF, CR LF or a lone CR: the line numbers of faults count the same way.
+TEST(TextRecords, CommentsBlankLinesAndEveryLineEndAreRead) {
+    const std::string hex = "; made by hand\r\n# for the test\r\n\r\n:0100000011EE\r"
+                            "  ; between the records\n:0100010022DC \t\n:00000001FF\r";
+    MemoryImage image(Memory::Flash);
+    const DecodeResult r = formats::DecodeIntelHex(hex, image);
+    ASSERT_TRUE(r.ok) << r.line << ": " << r.message;
+    EXPECT_EQ(image.SetCount(), 2u);
+    EXPECT_EQ(image.At(1), 0x22);
+    EXPECT_EQ(formats::DetectFormat(Bytes(hex)), Format::IntelHex);
+
+    const std::string srec = "# header follows\rS1040000AA51\r\r; count\rS5030001FB\rS9030000FC\r";
+    MemoryImage s(Memory::Flash);
+    const DecodeResult rs = formats::DecodeSRecord(srec, s);
+    ASSERT_TRUE(rs.ok) << rs.line << ": " << rs.message;
+    EXPECT_TRUE(rs.warnings.empty());
+    EXPECT_EQ(s.At(0), 0xAA);
+    EXPECT_EQ(formats::DetectFormat(Bytes(srec)), Format::SRecord);
+
+    // Line 5 of a file with every kind of line end.
+    MemoryImage bad(Memory::Flash);
+    const DecodeResult b =
+        formats::DecodeIntelHex("\r\n\r;x\n:0100000011EE\r:0100010022DD\n" + kEof, bad);
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.line, 5u);
 }
 
 TEST(RawBinary, EmptyAndOversizedFilesAreRefused) {
@@ -256,8 +367,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 b.segments.erase(b.segments.begin(), b.segments.begin() + 2);
                             }),
                             "no loadable segment for the flash"},
-                    ElfCase{"no_eeprom_section", Memory::Eeprom,
-                            With([](auto& b) { b.sections.pop_back(); }), "no .eeprom section"},
                     ElfCase{"eeprom_too_large", Memory::Eeprom,
                             With([](auto& b) { b.sections.back().bytes.resize(513); }),
                             "reaches outside the 512-byte EEPROM"},
@@ -265,14 +374,32 @@ INSTANTIATE_TEST_SUITE_P(
                             With([](auto& b) { b.sections.back().addr = 0x800100; }),
                             "is at 0x800100, not at 0x810000"}));
 
+// A program without EEPROM data: avr-gcc leaves out the .eeprom section, or leaves it empty.
+// Such a file holds nothing for the EEPROM, which is no fault; its flash is read as always.
+TEST(Elf, AProgramWithoutEepromDataGivesNoEepromBytes) {
+    const auto none = With([](auto& b) { b.sections.pop_back(); }).Build();
+    const auto empty = With([](auto& b) { b.sections.back().bytes.clear(); }).Build();
+    for (const auto* file : {&none, &empty}) {
+        MemoryImage ee(Memory::Eeprom);
+        const DecodeResult r = formats::DecodeElf(*file, ee);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(ee.SetCount(), 0u);
+        MemoryImage flash(Memory::Flash);
+        ASSERT_TRUE(formats::DecodeElf(*file, flash).ok);
+        EXPECT_EQ(flash.SetCount(), 6u);
+    }
+}
+
 TEST(Elf, TruncatedAndGarbledFilesAreRefused) {
     const auto file = clitest::ElfBuilder::Typical({1, 2, 3, 4}, {5, 6}, {7, 8}).Build();
     for (std::size_t cut : {std::size_t{4}, std::size_t{20}, std::size_t{60}, file.size() - 1}) {
         const std::vector<std::uint8_t> part(file.begin(), file.begin() + cut);
         MemoryImage flash(Memory::Flash);
         MemoryImage ee(Memory::Eeprom);
-        EXPECT_FALSE(formats::DecodeElf(part, flash).ok && formats::DecodeElf(part, ee).ok)
-            << "cut at " << cut;
+        // Neither memory is read from a cut file: a section table cut off must not pass for
+        // a file without EEPROM data.
+        EXPECT_FALSE(formats::DecodeElf(part, flash).ok) << "cut at " << cut;
+        EXPECT_FALSE(formats::DecodeElf(part, ee).ok) << "cut at " << cut;
     }
 }
 
@@ -290,15 +417,24 @@ TEST(Detection, ContentDecidesTheFormat) {
                      "ELF\x01\x01",
                      6),
          Format::Elf},
-        {std::string(":\x00\x01", 3), Format::Binary}, // not text: a binary that starts with ':'
+        // A colon first is Intel HEX, to be read or refused by its first line's error.
+        {std::string(":\x00\x01", 3), Format::IntelHex},
         {"\x0C\x94\x2A\x00", Format::Binary},
         // What editors and DOS tools leave around the records does not make them binary.
         {":00000001FF\r\n\x1A", Format::IntelHex},
         {"\xEF\xBB\xBF:00000001FF\n", Format::IntelHex},
         {"S9030000FC\r\n\x1A\x1A", Format::SRecord},
         {":00000001FF\n\xE9t\xE9\n", Format::IntelHex}, // a stray byte is its line's error
-        {": not a record\n", Format::Binary},
-        {"S1 not a record\n", Format::Binary},
+        {": not a record\n", Format::IntelHex},
+        {"S1 not a record\n", Format::SRecord},
+        {":1O00000011EE\n", Format::IntelHex},
+        {":00000001FF \t\n", Format::IntelHex},
+        {"; comment\n\n:00000001FF\n", Format::IntelHex},
+        {"# comment\r\rS9030000FC\r", Format::SRecord},
+        // Text of other kinds is no record file, whatever its first lines say.
+        {"#include <avr/io.h>\nint main(void) { return 0; }\n", Format::Binary},
+        {"# Blink\n\nSet up the board first.\n", Format::Binary},
+        {"", Format::Binary},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formats::DetectFormat(Bytes(c.content)), c.format) << c.content;
@@ -393,12 +529,99 @@ TEST_F(ImageFiles, MessagesNameTheFileAndTheLine) {
     EXPECT_EQ(folder.message, m_dir + ": not a regular file");
 }
 
-TEST_F(ImageFiles, AFileWithoutDataForTheMemoryIsRefused) {
-    const std::string path = Write("empty.hex", kEof);
-    MemoryImage image(Memory::Flash);
-    const formats::FileResult r = formats::ReadImageFile(path, std::nullopt, image);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("holds no data"), std::string::npos) << r.message;
+// What the name and the content make of a file: raw binary only when the name or the user
+// asks for it, record files by their first record, anything else refused with what to do.
+TEST_F(ImageFiles, RawBytesAreNeverAGuess) {
+    const std::string ask = "; name it .bin or give --format binary to write it as raw bytes.";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<Format> forced;
+        bool ok;
+        Format format;        // when ok
+        std::size_t bytes;    // when ok
+        std::string message;  // when refused: after the path
+        unsigned warningLine; // when ok: the line of its one warning, 0 for none
+    };
+    const Case cases[] = {
+        {"blink.c",
+         "#include <avr/io.h>\nint main(void) { for (;;) {} }\n",
+         {},
+         false,
+         {},
+         0,
+         " is text but neither Intel HEX nor S-records" + ask,
+         0},
+        {"README.md",
+         "# Blink\n\nA LED on PB0.\n",
+         {},
+         false,
+         {},
+         0,
+         " is text but neither Intel HEX nor S-records" + ask,
+         0},
+        {"data.dat",
+         std::string("\x0C\x94\x2A\x00\x00\x01", 6),
+         {},
+         false,
+         {},
+         0,
+         " is neither Intel HEX, S-records nor ELF" + ask,
+         0},
+        {"empty.hex", "", {}, false, {}, 0, ": the file is empty", 0},
+        {"blank.hex", "\n \r\n", {}, false, {}, 0, ": the file is empty", 0},
+        {"typo.hex",
+         ":1O00000011EE\n" + kEof,
+         {},
+         false,
+         {},
+         0,
+         ":1: 'O' is not a hexadecimal digit",
+         0},
+        {"header.srec",
+         "S0060000484452FF\nS1040000AA51\n" + kS9,
+         {},
+         false,
+         {},
+         0,
+         ":1: checksum error",
+         0},
+        {"commented.hex",
+         "; blink for the AT90S8535\n:0100000011EE\n" + kEof,
+         {},
+         true,
+         Format::IntelHex,
+         1,
+         "",
+         0},
+        {"trailing.hex", ":0100000011EE \n:00000001FF\t\n", {}, true, Format::IntelHex, 1, "", 0},
+        {"empty.eep", ":00000001FF\r\n", {}, true, Format::IntelHex, 0, "", 0},
+        {"text.bin", "hello\n", {}, true, Format::Binary, 6, "", 0},
+        {"TEXT.RAW", "hi", {}, true, Format::Binary, 2, "", 0},
+        {"forced", "hello", Format::Binary, true, Format::Binary, 5, "", 0},
+        {"cut.srec", "S1040000AA51\n", {}, true, Format::SRecord, 1, "", 1},
+        {"after.hex", kEof + ":0100000011EE\n", {}, true, Format::IntelHex, 0, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.content);
+        MemoryImage image(Memory::Flash);
+        const formats::FileResult r = formats::ReadImageFile(path, c.forced, image);
+        ASSERT_EQ(r.ok, c.ok) << r.message;
+        if (!c.ok) {
+            EXPECT_EQ(r.message.substr(0, path.size()), path);
+            EXPECT_EQ(r.message.find(c.message, path.size()), path.size()) << r.message;
+            EXPECT_EQ(image.SetCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(r.format, c.format);
+        EXPECT_EQ(image.SetCount(), c.bytes);
+        ASSERT_EQ(r.warnings.size(), c.warningLine == 0 ? 0u : 1u);
+        if (c.warningLine != 0) {
+            EXPECT_EQ(r.warnings[0].rfind(path + ":" + std::to_string(c.warningLine) + ": ", 0), 0u)
+                << r.warnings[0];
+        }
+    }
 }
 
 TEST_F(ImageFiles, AForcedFormatOverridesTheContent) {
@@ -462,6 +685,39 @@ TEST_F(ImageFiles, AFifoOrADeviceIsWrittenIntoAndStaysWhatItWas) {
     EXPECT_EQ(unread.message, fifo + ": " + std::strerror(ENXIO));
 }
 
+// Where a read of the chip is to go is tried before the chip is read: a file is created in
+// its folder and removed again, a FIFO is taken as it is (an open and close would end its
+// reader's input), and the trial leaves nothing behind.
+TEST_F(ImageFiles, TheDestinationIsTriedBeforeTheChipIsRead) {
+    const std::string kept = Write("kept.hex", "old");
+    std::filesystem::create_directory(m_dir + "/folder");
+    const std::string fifo = m_dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string message; // empty: accepted
+    };
+    const Case cases[] = {
+        {m_dir + "/new.hex", ""},
+        {kept, ""},
+        {fifo, ""},
+        {m_dir + "/no/x.hex", m_dir + "/no/x.hex: the folder " + m_dir + "/no does not exist"},
+        {m_dir + "/folder", m_dir + "/folder: " + std::strerror(EISDIR)},
+        {kept + "/x.hex", kept + "/x.hex: " + std::strerror(ENOTDIR)},
+    };
+    for (const Case& c : cases) {
+        const formats::FileResult r = formats::CheckImageDestination(c.path);
+        EXPECT_EQ(r.ok, c.message.empty()) << c.path;
+        EXPECT_EQ(r.message, c.message);
+    }
+    std::ifstream in(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_dir))
+        ++entries;
+    EXPECT_EQ(entries, 3u); // kept.hex, the folder and the FIFO: no trial file is left
+}
+
 TEST_F(ImageFiles, WrittenFilesTakeTheFormatTheyAreGiven) {
     MemoryImage image(Memory::Flash);
     image.Set(0, 0x12);
@@ -469,8 +725,11 @@ TEST_F(ImageFiles, WrittenFilesTakeTheFormatTheyAreGiven) {
     for (Format format : {Format::IntelHex, Format::SRecord, Format::Binary}) {
         const std::string path = m_dir + "/image";
         ASSERT_TRUE(formats::WriteImageFile(path, image, 2, format).ok);
+        // Raw bytes carry no mark of their format: they are read back as the user says.
+        const std::optional<Format> told =
+            format == Format::Binary ? std::optional(format) : std::nullopt;
         MemoryImage back(Memory::Flash);
-        const formats::FileResult r = formats::ReadImageFile(path, std::nullopt, back);
+        const formats::FileResult r = formats::ReadImageFile(path, told, back);
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_EQ(r.format, format);
         EXPECT_EQ(back.At(1), 0x34);

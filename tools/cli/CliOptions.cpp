@@ -234,9 +234,10 @@ std::string CliUsage(const std::string& program) {
            "  fuse fstrt on|off     program or unprogram the FSTRT (short start-up) fuse\n"
            "  probe                 check the port, the adapter and the chip step by step\n"
            "\n"
-           "Files are read as Intel HEX, Motorola S-records, ELF (avr-gcc's .elf: the flash\n"
-           "and its .eeprom section) or raw binary, whatever their names. Files are written\n"
-           "as Intel HEX, or as binary (.bin, .raw) or S-records (.srec, .s19, .mot) by name.\n"
+           "Files are read as Intel HEX, Motorola S-records or ELF (avr-gcc's .elf: the flash\n"
+           "and its .eeprom section) by their content, and as raw binary only when named .bin\n"
+           "or .raw or given --format binary. Files are written as Intel HEX, or as binary\n"
+           "(.bin, .raw) or S-records (.srec, .s19, .mot) by name.\n"
            "\n"
            "Options:\n"
            "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
@@ -254,7 +255,7 @@ std::string CliUsage(const std::string& program) {
            "  --no-erase            write: do not erase first\n"
            "  --no-verify           write, eeprom write: do not verify\n"
            "  --all                 read: keep the trailing 0xFF bytes\n"
-           "  -q, --quiet           no progress and no summary, only errors\n"
+           "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the timing and the polling in detail\n"
            "  -h, --help            this text\n"
            "  --version             the version\n"
@@ -266,7 +267,7 @@ std::string CliUsage(const std::string& program) {
            "  2    usage or file error\n"
            "  3    port or adapter problem (the port cannot be had, nothing answers)\n"
            "  130  interrupted (SIGINT): stopped at the next instruction, the chip released\n"
-           "       (SIGTERM 143, SIGHUP 129, the same way)\n";
+           "       (SIGTERM 143, SIGHUP 129, a closed output 141, the same way)\n";
 }
 
 } // namespace cli

@@ -16,12 +16,17 @@ namespace {
 using formats::Memory;
 using formats::MemoryImage;
 
+// printf into a string of whatever length it takes (a summary names the file's path).
 std::string Format(const char* pattern, ...) {
-    char text[512];
     va_list args;
     va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, pattern, args);
     va_end(args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    va_end(again);
     return text;
 }
 
@@ -52,14 +57,31 @@ private:
             std::fprintf(m_c.err, "%s\n", text.c_str());
     }
 
+    // Reads the command's file before anything is sent to the chip: a file that cannot be
+    // read ends the command with nothing done. Its warnings are said even with -q.
     MemoryImage ReadFile(Memory memory) {
         MemoryImage image(memory);
         const formats::FileResult r = formats::ReadImageFile(m_o.file, m_o.format, image);
         if (!r.ok)
             throw Failure{kUsageOrFile, r.message};
-        Verbose(m_o.file + ": " + formats::FormatName(r.format) + ", " +
-                std::to_string(image.SetCount()) + " bytes for the " + MemoryName(memory));
+        for (const std::string& warning : r.warnings)
+            std::fprintf(m_c.err, "tarvik-cli: warning: %s\n", warning.c_str());
+        m_fileFormat = formats::FormatName(r.format);
+        Verbose(m_o.file + ": " + m_fileFormat + ", " + std::to_string(image.SetCount()) +
+                " bytes for the " + MemoryName(memory));
         return image;
+    }
+
+    // "blink.rom (Intel HEX)": the file as the summary names it.
+    std::string FileAndFormat() const { return m_o.file + " (" + m_fileFormat + ")"; }
+
+    // A file without a byte for the memory leaves it as it is and succeeds, so that a
+    // Makefile's step for a program without EEPROM data goes through; true when said so.
+    bool NothingFor(const MemoryImage& image, const char* done) {
+        if (image.SetCount() != 0)
+            return false;
+        Summary(m_o.file + " holds no " + MemoryName(image.Kind()) + " data: nothing " + done);
+        return true;
     }
 
     // Opens the port, takes the chip into programming mode and reads who it is.
@@ -231,6 +253,7 @@ private:
     const CliOptions& m_o;
     Programmer& m_p;
     std::uint64_t m_start;
+    std::string m_fileFormat; // of the file read, for the summary
 };
 
 int CommandRun::Run() {
@@ -312,6 +335,8 @@ int CommandRun::Blank() {
 
 int CommandRun::Write() {
     const MemoryImage image = ReadFile(Memory::Flash);
+    if (NothingFor(image, "written"))
+        return kDone;
     const ChipIdentity chip = Start();
     RequireAt90s8535(chip, m_o.force, false);
     if (m_o.noErase)
@@ -325,22 +350,27 @@ int CommandRun::Write() {
         verified = Verify(image);
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
-    Summary(Format("Wrote %zu bytes, skipped %zu (0xFF), verified %zu, in %.1f s.", written,
-                   skipped, verified, Seconds()));
+    Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.", written,
+                   FileAndFormat().c_str(), skipped, verified, Seconds()));
     return kDone;
 }
 
 int CommandRun::VerifyCommand(Memory memory) {
     const MemoryImage image = ReadFile(memory);
+    if (NothingFor(image, "verified"))
+        return kDone;
     const ChipIdentity chip = Start();
     RequireReadable(chip);
     const std::size_t verified = Verify(image);
     Summary(Format("Verified %zu bytes of the %s in %.1f s: they match %s.", verified,
-                   MemoryName(memory), Seconds(), m_o.file.c_str()));
+                   MemoryName(memory), Seconds(), FileAndFormat().c_str()));
     return kDone;
 }
 
 int CommandRun::Read(Memory memory) {
+    // A file that cannot be made is found before the chip is read, not after.
+    if (const formats::FileResult r = formats::CheckImageDestination(m_o.file); !r.ok)
+        throw Failure{kUsageOrFile, r.message + "; nothing was read from the chip."};
     const ChipIdentity chip = Start();
     RequireReadable(chip);
     const MemoryImage image = ReadMemory(memory);
@@ -354,6 +384,8 @@ int CommandRun::Read(Memory memory) {
 
 int CommandRun::EepromWrite() {
     const MemoryImage image = ReadFile(Memory::Eeprom);
+    if (NothingFor(image, "written"))
+        return kDone;
     const ChipIdentity chip = Start();
     RequireAt90s8535(chip, m_o.force, false);
     RequireProgrammable(chip);
@@ -364,8 +396,9 @@ int CommandRun::EepromWrite() {
         verified = Verify(image);
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
-    Summary(Format("Wrote %zu EEPROM bytes, skipped %zu (unchanged), verified %zu, in %.1f s.",
-                   written, unchanged, verified, Seconds()));
+    Summary(Format("Wrote %zu EEPROM bytes from %s, skipped %zu (unchanged), verified %zu, in "
+                   "%.1f s.",
+                   written, FileAndFormat().c_str(), unchanged, verified, Seconds()));
     return kDone;
 }
 

@@ -1,11 +1,14 @@
 #include "tools/cli/Programmer.h"
 
+#include "platform/Machine.h"
+#include "platform/PortFindingText.h"
 #include "platform/StopSignals.h"
 #include "port/ParallelPort.h"
 #include "tools/cli/ExitStatus.h"
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 namespace cli {
 
@@ -13,8 +16,11 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
+// The first signal is the one the command stops for: the message that says so may itself
+// meet a closed pipe and bring SIGPIPE after it.
 extern "C" void OnInterrupt(int signal) {
-    g_interrupted = signal;
+    if (g_interrupted == 0)
+        g_interrupted = signal;
     platform::NoteStopSignal(signal);
 }
 
@@ -62,6 +68,28 @@ std::string LikelyCause(DWORD code, int lpt, bool simulate) {
     }
 }
 
+// What keeps LPTn from use as the kernel's findings say it, with the remedy: the texts of the
+// window's start-up box. Empty when the findings name nothing wrong with that port.
+std::string KernelFinding(int lpt) {
+    platform::Machine& machine = platform::CurrentMachine();
+    const std::vector<platform::PortFinding> findings = machine.ExaminePorts();
+    if (findings.empty())
+        return machine.IsSimulated() ? std::string() : std::string(platform::kNoKernelPortText);
+    std::string others;
+    for (const platform::PortFinding& finding : findings) {
+        if (finding.number == lpt - 1)
+            return finding.problem != platform::PortProblem::None
+                       ? platform::PortFindingText(finding)
+                       : std::string();
+        others += " " + platform::PortFindingText(finding);
+    }
+    // The simulated PC says its own words about a port it lacks.
+    if (machine.IsSimulated())
+        return {};
+    return "the kernel reports no /dev/parport" + std::to_string(lpt - 1) +
+           ". The parallel ports it reports:" + others;
+}
+
 } // namespace
 
 Programmer::Programmer(const CliOptions& options)
@@ -91,6 +119,10 @@ void Programmer::OpenPort() {
         m_port = std::make_unique<CParallelPort>();
         m_port->Open(m_options.lpt);
     } catch (const CParallelException& e) {
+        // The port layer's code says little on Linux (a port held by lp and a machine
+        // without ports both end in "no device"); the kernel's findings say what it is.
+        if (const std::string finding = KernelFinding(m_options.lpt); !finding.empty())
+            throw Failure{kPortOrAdapter, name + ": " + finding};
         std::string message = name + ": " + e.GetErrorMessage();
         while (!message.empty() &&
                (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -165,10 +197,13 @@ void Programmer::CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
+    for (int signal : platform::kStopSignalsAndClosedPipe)
+        sigaddset(&action.sa_mask, signal); // one handler at a time
     action.sa_flags = 0;
-    // SIGTERM and SIGHUP (a killed make, a closed terminal) end the same way, so that the
-    // chip is released and the simulated chip's state saved whichever arrives.
-    for (int signal : platform::kStopSignals)
+    // SIGTERM and SIGHUP (a killed make, a closed terminal) end the same way, and so does
+    // SIGPIPE (the reader of the output went away), so that the chip is released and the
+    // simulated chip's state saved whichever arrives.
+    for (int signal : platform::kStopSignalsAndClosedPipe)
         platform::CatchUnlessIgnored(signal, action);
 }
 

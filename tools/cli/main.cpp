@@ -13,6 +13,7 @@
 #include "tools/cli/Programmer.h"
 #include "tools/cli/TerminalProgress.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +77,25 @@ std::vector<platform::FileInUse> FilesOfTheCommand(const cli::CliOptions& option
     }
 }
 
+// What the command printed must have reached its reader. A reader that went away (`| head
+// -1`) ends the command with SIGPIPE's status, as the signal would have ended it, only after
+// the chip was released and saved; any other failure to write is said on stderr.
+int WithOutputDelivered(int status) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = flushed ? 0 : errno;
+    const bool delivered = flushed && std::ferror(stdout) == 0;
+    if (status != cli::kDone)
+        return status;
+    if (cli::Programmer::StopSignal() == SIGPIPE || error == EPIPE)
+        return cli::kStoppedBySignal + SIGPIPE;
+    if (!delivered) {
+        std::fprintf(stderr, "%s: the standard output could not be written%s%s\n", kProgram,
+                     error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+        return cli::kUsageOrFile;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +119,14 @@ int main(int argc, char** argv) {
     std::optional<SimulatedPcSession> simulation;
     bool saveFailed = false;
     if (options.simulate) {
+        // Read before the state is touched: a setting that is not understood leaves every
+        // file as it was.
+        platform::SimulatedChipSettings chipSettings;
+        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(chipSettings);
+            !error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            return cli::kUsageOrFile;
+        }
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
         // Another program on the same chip: the simulated port is as busy as a real one
         // that another program has claimed.
@@ -120,12 +148,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
             return cli::kUsageOrFile;
         }
-        if (const std::string error =
-                platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
-            !error.empty()) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-            return cli::kUsageOrFile;
-        }
+        platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         platform::SelectMachine(&simulation->Machine());
     }
     int status = Run(options);
@@ -141,5 +164,5 @@ int main(int argc, char** argv) {
         saveFailed = true;
     if ((saveFailed || traceFailed) && status == cli::kDone)
         status = cli::kUsageOrFile;
-    return status;
+    return WithOutputDelivered(status);
 }

@@ -92,6 +92,11 @@ TransferOptions ParseTransferOptions(const std::vector<std::string>& arguments) 
         return options;
     }
     options.file = words[1];
+    // No file has an empty name: said now, before the other PC is asked to send anything.
+    if (options.file.empty()) {
+        options.error = words[0] + " needs a FILE, not an empty name";
+        return options;
+    }
     if (options.simulate && options.port > 2)
         options.error = "the simulated PC has LPT1 and LPT2 only";
     // A real port's lines are not ours to watch.

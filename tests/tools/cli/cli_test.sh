@@ -3,12 +3,13 @@
 # the chip and into files, what it says, and the status it exits with. One group of checks
 # per run (the first argument), so that CTest runs the groups side by side.
 #
-#   cli_test.sh GROUP TARVIK_CLI MAKE_TEST_ELF SOURCE_DIR
+#   cli_test.sh GROUP TARVIK_CLI MAKE_TEST_ELF SOURCE_DIR [PPDEV_PRELOAD]
 set -u
 group="$1"
 cli="$2"
 make_elf="$3"
 source_dir="$4"
+ppdev_preload="${5:-}" # what LD_PRELOAD needs for the ppdev stand-in (the ports group)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 state="$dir/chip.hex"
@@ -149,7 +150,7 @@ eeprom)
     same_bytes "eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
     # Writing the same file again changes nothing: every byte is skipped as unchanged.
     run "eeprom write again" 0 "$cli" "$sim" eeprom write "$dir/ee.hex"
-    expect_text "unchanged" "$dir/err" "Wrote 0 EEPROM bytes, skipped 512 (unchanged)"
+    expect_text "unchanged" "$dir/err" "Wrote 0 EEPROM bytes from $dir/ee.hex (Intel HEX), skipped 512 (unchanged)"
     # One byte changed in the chip's copy shows as a verify failure naming it.
     printf ':010010005A95\n:00000001FF\n' > "$dir/one.hex"
     run "eeprom write one byte" 0 "$cli" "$sim" eeprom write "$dir/one.hex"
@@ -240,6 +241,116 @@ records)
     [ "$(grep -c 'could not be saved' "$dir/err")" = 1 ] ||
         fail "unsaved state: not said once in: $(cat "$dir/err")"
     ;;
+files)
+    # The files people have, each with what tarvik-cli makes of it and its status. A file
+    # that is refused, or that holds nothing for the memory, is run on LPT2, which the
+    # simulated PC lacks: a program that went on to open the port would end with status 3.
+    printf '#include <avr/io.h>\nint main(void) {\n    DDRB = 1;\n    for (;;)\n        PORTB ^= 1;\n}\n' > "$dir/blink.c"
+    printf '# Blink\n\nWrite it with tarvik-cli.\n' > "$dir/README.md"
+    { printf '; blink for the AT90S8535\r\n'; cat "$blink"; } > "$dir/comment.hex"
+    sed '1s/^:10/:1O/' "$blink" > "$dir/typo.hex"
+    sed '1s/\r$/ \r/' "$blink" > "$dir/space.hex"
+    sed '1s/\r$/\t/' "$blink" > "$dir/tab.hex"
+    tr -d '\n' < "$blink" > "$dir/cr-only.hex"
+    { cat "$blink"; printf ':0100000011EE\r\n'; } > "$dir/after-end.hex"
+    : > "$dir/empty.hex"
+    printf ':00000001FF\r\n' > "$dir/empty.eep"
+    printf 'hello, flash\n' > "$dir/text.bin"
+    : > "$dir/no-eeprom.bin"
+    head -c 64 /dev/urandom > "$dir/code.bin"
+    "$make_elf" "$dir/no-eeprom.elf" "$dir/code.bin" "$dir/no-eeprom.bin"
+    # S-records of blink as this program writes them (S0, S1..., S5, S9), then spoilt.
+    run "blink for its S-records" 0 "$cli" "$sim" write "$blink"
+    run "blink as S-records" 0 "$cli" "$sim" read "$dir/blink.srec"
+    sed '1s/^\(S0....\)../\1Z0/' "$dir/blink.srec" > "$dir/damaged-s0.srec"
+    grep -v '^S9' "$dir/blink.srec" > "$dir/counted.srec"
+    grep -v '^S[59]' "$dir/blink.srec" > "$dir/no-s9.srec"
+    run "erase before the table" 0 "$cli" "$sim" erase
+
+    neither="is text but neither Intel HEX nor S-records; name it .bin or give --format binary to write it as raw bytes."
+    # name | command | status | what it says on standard error (FILE: the file's path)
+    while IFS='|' read -r name command expected text; do
+        port=
+        case "$expected $text" in 2*|*"nothing "*) port="--port 2" ;; esac
+        # shellcheck disable=SC2086 # the command is words, the port option none or two
+        run "$command $name" "$expected" "$cli" "$sim" $port $command "$dir/$name"
+        expect_text "$command $name" "$dir/err" "$(printf '%s' "$text" | sed "s|FILE|$dir/$name|")"
+        grep -q 'LPT2' "$dir/err" && fail "$command $name: the port was opened for it"
+        # Every reading of blink's records put blink's bytes into the flash.
+        case "$command $expected $name" in
+        "write 0 "*.hex | "write 0 "*.srec)
+            run "$name gave blink's bytes" 0 "$cli" "$sim" verify "$blink" ;;
+        esac
+    done <<TABLE
+blink.c|write|2|tarvik-cli: FILE $neither
+README.md|write|2|tarvik-cli: FILE $neither
+README.md|eeprom write|2|tarvik-cli: FILE $neither
+typo.hex|write|2|tarvik-cli: FILE:1: 'O' is not a hexadecimal digit
+damaged-s0.srec|write|2|tarvik-cli: FILE:1: 'Z' is not a hexadecimal digit
+empty.hex|write|2|tarvik-cli: FILE: the file is empty
+empty.eep|eeprom write|0|FILE holds no EEPROM data: nothing written
+empty.eep|write|0|FILE holds no flash data: nothing written
+no-eeprom.elf|eeprom write|0|FILE holds no EEPROM data: nothing written
+empty.eep|eeprom verify|0|FILE holds no EEPROM data: nothing verified
+comment.hex|write|0|Wrote 148 bytes from FILE (Intel HEX), skipped 2 (0xFF), verified 150
+space.hex|write|0|Wrote 148 bytes from FILE (Intel HEX)
+tab.hex|write|0|Wrote 148 bytes from FILE (Intel HEX)
+cr-only.hex|write|0|Wrote 148 bytes from FILE (Intel HEX)
+cr-only.hex|verify|0|they match FILE (Intel HEX).
+counted.srec|write|0|Wrote 148 bytes from FILE (S-record)
+no-s9.srec|write|0|tarvik-cli: warning: FILE:
+after-end.hex|write|0|tarvik-cli: warning: FILE:12: 1 record follows the end-of-file record on line 11 and is not read
+text.bin|write|0|Wrote 13 bytes from FILE (binary)
+TABLE
+    # A missing end record is said once, and not at all when the count covers the records.
+    run "S-records without S9 or a count" 0 "$cli" "$sim" write "$dir/no-s9.srec"
+    expect_text "no S9" "$dir/err" "the file has no S9 end record and no record count: it may be cut short"
+    [ "$(grep -c warning "$dir/err")" = 1 ] || fail "no S9: not warned once: $(cat "$dir/err")"
+    run "S-records without S9, counted" 0 "$cli" "$sim" write "$dir/counted.srec"
+    grep -q warning "$dir/err" && fail "counted S-records: warned: $(cat "$dir/err")"
+    # -q keeps the summary to itself, never a warning.
+    run "-q with records after the end" 0 "$cli" "$sim" -q write "$dir/after-end.hex"
+    [ "$(cat "$dir/err")" = "tarvik-cli: warning: $dir/after-end.hex:12: 1 record follows the end-of-file record on line 11 and is not read" ] ||
+        fail "-q: not the warning alone: $(cat "$dir/err")"
+    # Raw bytes when the user asks for them, whatever the content.
+    run "raw bytes when asked" 0 "$cli" "$sim" --format binary write "$dir/README.md"
+    expect_text "asked" "$dir/err" "from $dir/README.md (binary)"
+    run "raw bytes read back" 0 "$cli" "$sim" read "$dir/readme-back.bin"
+    same_bytes "README.md as raw bytes" "$dir/README.md" "$dir/readme-back.bin"
+
+    # Where a read goes is tried before the chip is touched (LPT2 again: no port opened).
+    run "read into a missing folder" 2 "$cli" "$sim" --port 2 read "$dir/no/x.hex"
+    expect_text "missing folder" "$dir/err" "tarvik-cli: $dir/no/x.hex: the folder $dir/no does not exist; nothing was read from the chip."
+    mkdir "$dir/folder.hex"
+    run "read onto a folder" 2 "$cli" "$sim" --port 2 eeprom read "$dir/folder.hex"
+    expect_text "onto a folder" "$dir/err" "tarvik-cli: $dir/folder.hex: Is a directory; nothing was read from the chip."
+    [ -e "$dir/no" ] && fail "read: the missing folder was made"
+    ;;
+ports)
+    # On a real PC whose nodes and kernel files the ppdev stand-in serves: each reason a port
+    # cannot be had is said as the kernel's finding with its remedy, in the words of the
+    # window's start-up box, by every command that opens the port.
+    standin() { env LD_PRELOAD="$ppdev_preload" TARVIK_PPDEV_SCENE="$scene" "$@"; }
+    scene="parport0=ecp@0x378,adapter"
+    run "a free port answers" 0 standin "$cli" info
+    expect_text "free port" "$dir/out" "Port:       LPT1 (/dev/parport0, 0x378,"
+    while IFS='|' read -r scene port text; do
+        for command in info probe "write $blink" "eeprom write $blink" "read $dir/x.hex"; do
+            # shellcheck disable=SC2086
+            run "$command on '$scene'" 3 standin "$cli" --port "$port" $command
+            cat "$dir/out" "$dir/err" > "$dir/said" # probe reports on standard output
+            expect_text "$command on '$scene'" "$dir/said" "$text"
+        done
+        [ -e "$dir/x.hex" ] && fail "read on '$scene': a file was made"
+    done <<'TABLE'
+parport0=spp@0x378,held|1|LPT1: /dev/parport0: held by lp, the printer driver. Unload it with "sudo modprobe -r lp" (blacklist lp to keep it from coming back).
+parport0=spp@0x378,denied|1|LPT1: /dev/parport0: no permission. Join the group lp ("sudo usermod -aG lp $USER") and log in again.
+noppdev;parport0=spp@0x378,nonode|1|LPT1: /dev/parport0: the ppdev driver is not loaded. Load it with "sudo modprobe ppdev".
+parport0=ecp@0x378,adapter;parport1=spp@0x278,held|2|LPT2: /dev/parport1: held by lp, the printer driver.
+parport0=spp@0x378,held|2|LPT2: the kernel reports no /dev/parport1. The parallel ports it reports: /dev/parport0: held by lp, the printer driver.
+|1|LPT1: The kernel reports no parallel port: this PC has none, or the port's driver is not loaded ("sudo modprobe parport_pc").
+TABLE
+    ;;
 sigint)
     # SIGINT during a write: it stops at the next instruction, releases the chip, saves the
     # simulated chip's state and exits 130; the chip then answers the next program.
@@ -279,6 +390,26 @@ sigint)
         "$cli" "$sim" --byte-delay 6 write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
+pipe)
+    # The reader of the output goes away during a write (head takes the first progress line
+    # and ends): the next line meets a closed pipe, and the command stops at its next
+    # instruction as on a stop signal, with SIGPIPE's status, the chip released and what it
+    # wrote saved. The write has ended by then; the verify after it is what is stopped.
+    # (Writes of 0.3 ms make the write last about 3 s, long after head has ended.)
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    { TARVIK_SIM_CHIP=flash-write-us=300 "$cli" "$sim" --sck-us 0 --trace-lines "$dir/lines.vcd" \
+          write "$dir/full.bin" 2>&1
+      echo $? > "$dir/status"; } | head -n 1 > "$dir/first"
+    status=$(cat "$dir/status")
+    [ "$status" = 141 ] || fail "write | head -1: exit status $status, expected 141"
+    expect_text "the line head took" "$dir/first" "Erasing  [####################] 100%"
+    [ "$(last_level "$dir/lines.vcd" RESET)" = 1 ] || fail "write | head -1: RESET held low"
+    run "the chip answers after the closed pipe" 0 "$cli" "$sim" verify "$dir/full.bin"
+    # Output that cannot be written at all fails a command that did everything else.
+    run "info into a full disk" 2 sh -c '"$0" "$1" info > /dev/full' "$cli" "$sim"
+    expect_text "full disk" "$dir/err" \
+        "tarvik-cli: the standard output could not be written: No space left on device"
+    ;;
 status)
     run "--help" 0 "$cli" --help
     expect_text "help" "$dir/out" "Exit status:"
@@ -307,6 +438,22 @@ status)
     run "probe" 0 "$cli" "$sim" probe
     expect_text "probe" "$dir/out" "Enable     ok    Programming Enable echoed at attempt 1"
     expect_text "probe" "$dir/out" "The port, the adapter and the chip answer as they should."
+    # A chip setting that is not understood, or a write time beyond a second, ends the
+    # command before any file is made or touched: no state folder is created, and a state
+    # that cannot be read is not even kept aside.
+    for setting in socket=sideways flash-write-us=1000001 eeprom-write-us=99999999999999999999999; do
+        run "TARVIK_SIM_CHIP=$setting" 2 env TARVIK_SIM_CHIP="$setting" "$cli" \
+            --simulate="$dir/new/chip.hex" info
+        [ -e "$dir/new" ] && fail "TARVIK_SIM_CHIP=$setting made $dir/new"
+    done
+    expect_text "bound" "$dir/err" "tarvik-cli: TARVIK_SIM_CHIP: 'eeprom-write-us=99999999999999999999999' is more than a second (at most 1000000 microseconds)"
+    mkdir "$dir/old"
+    printf 'not a chip\n' > "$dir/old/chip.hex"
+    cp "$dir/old/chip.hex" "$dir/unreadable"
+    run "a refused setting on an unreadable state" 2 env TARVIK_SIM_CHIP=flash-write-us=1000001 \
+        "$cli" --simulate="$dir/old/chip.hex" write "$blink"
+    [ "$(ls -A "$dir/old")" = chip.hex ] || fail "a refused setting left: $(ls -A "$dir/old")"
+    same_bytes "a refused setting on an unreadable state" "$dir/unreadable" "$dir/old/chip.hex"
     run "probe, empty socket" 3 env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" probe
     expect_text "probe cause" "$dir/out" "nothing drives MISO. Likely the adapter is in another port, the target has no power"
     run "probe, MISO low" 3 env TARVIK_SIM_CHIP=miso=low "$cli" "$sim" probe
