@@ -113,7 +113,10 @@ expect_text "--help" "$dir/out" "--simulate"
 
 # The cable's lines as a Value Change Dump: both ends' D0-D4 declared, and each of the ten
 # wires changes during a transfer (a byte crosses as two nibbles with handshakes both ways).
-"$program" --simulate --trace-lines "$dir/cable.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
+# (A small file: every wire moves within the first bytes, and each byte costs some hundred
+# lines of trace.)
+head -c 3000 "$dir/source.bin" > "$dir/small.bin"
+"$program" --simulate --trace-lines "$dir/cable.vcd" send "$dir/small.bin" > "$dir/out" 2> "$dir/err"
 check "send with --trace-lines" 0 $?
 for scope in LPT1 LPT2; do
     expect_text "trace scopes" "$dir/cable.vcd" "\$scope module $scope \$end"
