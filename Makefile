@@ -14,10 +14,12 @@ CMAKE_FLAGS ?=
 # Debian packages that building and running the window need (xdg-utils opens its help).
 RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libelf-dev xdg-utils
 
-# Everything else the whole build needs: the tests and the benchmarks; the second line is
-# for the package, the manual pages, the metadata and the line traces and their checks.
+# Everything else the whole build needs: the tests and the benchmarks; from dpkg-dev on they
+# are for the package, the manual pages, the metadata, the menu entry's MIME types and the
+# line traces and their checks.
 PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev \
-            dpkg-dev file lintian man-db groff-base appstream desktop-file-utils sigrok-cli
+            dpkg-dev file lintian man-db groff-base appstream desktop-file-utils shared-mime-info \
+            sigrok-cli
 
 # What the fuzz build needs besides: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev

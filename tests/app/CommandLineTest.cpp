@@ -43,16 +43,18 @@ ProgramRun RunProgram(const QStringList& arguments,
 TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(
-        help.out.rfind(
-            "Usage: tarvik [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version]\n", 0),
-        0u)
+    EXPECT_EQ(help.out.rfind(
+                  "Usage: tarvik [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version] "
+                  "[HEXFILE]\n",
+                  0),
+              0u)
         << help.out;
     EXPECT_EQ(help.err, "");
 
+    // The name and version, then the copyright, as Linux programs answer.
     const ProgramRun version = RunProgram({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("tarvik 1.0.0.1\n", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "tarvik 1.0.0.1\nCopyright (C) 2026 Tarvik developers\n");
     EXPECT_EQ(version.err, "");
 }
 
@@ -63,7 +65,7 @@ TEST(CommandLineTest, AWrongArgumentPrintsTheUsageToStandardErrorAndEndsWithTwo)
     };
     const Case cases[] = {
         {{"--bogus"}, "tarvik: unknown option '--bogus'\n"},
-        {{"--simulate", "chip.rom"}, "tarvik: unexpected argument 'chip.rom'\n"},
+        {{"--simulate", "chip.rom", "other.rom"}, "tarvik: unexpected argument 'other.rom'\n"},
         {{"--help", "--bogus"}, "tarvik: unknown option '--bogus'\n"},
         {{"-platform"}, "tarvik: -platform needs a value\n"},
     };
@@ -139,19 +141,21 @@ TEST(CommandLineTest, ARefusedSimulatedChipSettingTouchesNoFile) {
 
 // A line trace that cannot be had ends the program at once, before its window opens and
 // before the trace could empty a file: a FIFO that no program reads (the open does not wait
-// for one), and the simulated chip's own state.
+// for one), the simulated chip's own state, and the hex file the window is to open.
 TEST(CommandLineTest, ALineTraceThatCannotBeWrittenEndsAtOnceAndEmptiesNothing) {
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string fifo = folder.filePath("lines.vcd").toStdString();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // The flash as the session itself writes it, so that its save at the end keeps the bytes.
-    const char* const kFlash = ":100000001234FFFFFFFFFFFFFFFFFFFFFFFFFFFFB8\r\n:00000001FF\r\n";
+    const std::string kFlash = ":100000001234FFFFFFFFFFFFFFFFFFFFFFFFFFFFB8\r\n:00000001FF\r\n";
+    const std::string kImage = ":020000000C94FF5E\n:00000001FF\n";
     const QString state = folder.filePath("chip.hex");
-    {
-        QFile file(state);
+    const QString rom = folder.filePath("in.rom");
+    for (const auto& [path, text] : {std::pair{state, kFlash}, std::pair{rom, kImage}}) {
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kFlash);
+        file.write(text.c_str());
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
@@ -163,18 +167,21 @@ TEST(CommandLineTest, ALineTraceThatCannotBeWrittenEndsAtOnceAndEmptiesNothing) 
     const Case cases[] = {
         {QString::fromStdString(fifo), "it is a FIFO that no program reads"},
         {state, "it is the simulated chip's state"},
+        {rom, "it is the hex file to open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace.toStdString());
-        const ProgramRun run =
-            RunProgram({"-platform", "offscreen", "--simulate=" + state, "--trace-lines", c.trace},
-                       environment);
+        const ProgramRun run = RunProgram(
+            {"-platform", "offscreen", "--simulate=" + state, "--trace-lines", c.trace, rom},
+            environment);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "tarvik: Cannot write the line trace " + c.trace.toStdString() + ": " +
                                c.reason + "\n");
-        QFile file(state);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll().toStdString(), kFlash);
+        for (const auto& [path, text] : {std::pair{state, kFlash}, std::pair{rom, kImage}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll().toStdString(), text) << path.toStdString();
+        }
     }
 }
 
