@@ -316,6 +316,7 @@ int CommandRun::Run() {
     case cli::Command::Parts:
         return Parts();
     case cli::Command::Probe:
+    case cli::Command::Adapters:
     case cli::Command::None:
         break;
     }
