@@ -3,6 +3,7 @@
 #pragma once
 
 #include "formats/ImageFile.h"
+#include "tools/cli/SerialNumber.h"
 
 #include <optional>
 #include <string>
@@ -50,6 +51,12 @@ struct CliOptions {
     bool verbose = false;
     bool help = false;
     bool version = false;
+
+    // A programming station's write: each chip's number from a counter file, and a log line
+    // per chip.
+    std::optional<SerialPlacement> serial; // --serial ADDRESS:SIZE[:FORMAT]
+    std::string serialFile;                // --serial-file FILE
+    std::string logPath;                   // --log FILE
 
     std::string error; // not empty when the command line is not understood
 };

@@ -1,0 +1,56 @@
+// What makes a write a programming station's: the chip's serial number from the counter
+// file (--serial, --serial-file) and its line in the log (--log). Both are prepared before
+// the chip is touched, so that a counter or a log that cannot be had costs no chip.
+#pragma once
+
+#include "formats/MemoryImage.h"
+#include "isp/ChipIdentity.h"
+#include "tools/cli/ChipLog.h"
+#include "tools/cli/CliOptions.h"
+#include "tools/cli/SerialCounter.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace cli {
+
+class Station {
+public:
+    explicit Station(const CliOptions& options);
+    ~Station();
+
+    bool Logs() const { return m_log.IsOpen(); }
+
+    // Before the chip: opens the log and takes the next number; Failure with status 2 when
+    // either cannot be had, or when the number does not fit its place.
+    void Prepare();
+    // The serial number's bytes: into the flash image (over the file's bytes there), or
+    // into eeprom, an image of the serial number alone. Nothing without --serial.
+    void PlaceSerial(formats::MemoryImage& flash, formats::MemoryImage& eeprom) const;
+    void ChipIdentified(const isp::ChipIdentity& chip);
+    // The chip verified with its number: the number is used up. Failure with status 2 when
+    // the counter cannot be advanced (the number is not handed out again even then).
+    void ChipVerified();
+    // "Serial number 7 in the EEPROM at 0x01F0 (2 bytes, le)."; empty without --serial.
+    std::string SerialSummary() const;
+
+    // The chip's log line; result "ok", "failed" or "stopped". The reason when it could
+    // not be written, empty when it was (or when there is no log).
+    std::string Record(const std::string& result, const std::string& message, double seconds);
+
+private:
+    const CliOptions& m_o;
+    ChipLog m_log;
+    std::unique_ptr<SerialCounter> m_counter;
+    std::unique_ptr<SerialReservation> m_reserved;
+    ChipRecord m_record;
+    bool m_verified = false; // the chip holds its number, whatever follows
+};
+
+// The names a log line gives the part and the cable: today's only part and the adapter the
+// port's programming lines are wired as.
+std::string PartNameForLog();
+std::string AdapterNameForLog(const CliOptions& options);
+
+} // namespace cli
