@@ -480,6 +480,101 @@ trace)
          END { exit !(seen && gap >= 20000000) }' "$dir/lines.vcd" ||
         fail "trace: Programming Enable less than 20 ms after RESET"
     ;;
+station)
+    # A batch: each chip's number from the counter file, used up only by a chip that
+    # verified, and a JSON line per chip in the log.
+    sn="$dir/sn.txt"
+    log="$dir/chips.jsonl"
+    serial_at() { # the state file: the EEPROM's two bytes at 0x1F0 as hex
+        "$cli" --simulate="$1" -q eeprom read "$1.ee.bin" &&
+            od -An -tx1 -j 496 -N 2 "$1.ee.bin" | tr -d ' \n'
+    }
+    for n in 1 2 3; do
+        run "write with serial $n" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+        expect_text "serial $n in the summary" "$dir/err" "Serial number $n in the EEPROM at 0x01F0 (2 bytes, le)."
+        [ "$(serial_at "$state")" = "0${n}00" ] || fail "serial $n: the EEPROM reads $(serial_at "$state")"
+    done
+    [ "$(cat "$sn")" = 4 ] || fail "the counter holds $(cat "$sn"), not 4"
+    [ -e "$sn.taken" ] && fail "a journal is left with nothing at work: $(cat "$sn.taken")"
+    # Writes too slow for the byte wait: the chip fails, and its number goes to the next one.
+    run "failing write" 1 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    [ "$(cat "$sn")" = 4 ] || fail "a failed chip moved the counter to $(cat "$sn")"
+    run "write after the failure" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn" --log "$log"
+    [ "$(serial_at "$state")" = 0004 ] || fail "after the failure: the EEPROM reads $(serial_at "$state")"
+    # Into the flash, as ASCII digits, over what the file has there.
+    run "serial in the flash" 0 "$cli" "$sim" write "$blink" --serial flash@0x10:6:dec --serial-file "$sn" --log "$log"
+    run "read the flash" 0 "$cli" "$sim" read --all "$dir/flash.bin"
+    [ "$(od -An -c -j 16 -N 6 "$dir/flash.bin" | tr -d ' ')" = 000005 ] ||
+        fail "flash serial: $(od -An -c -j 16 -N 6 "$dir/flash.bin")"
+    # A number that does not fit, or a counter that is no number: refused before the chip.
+    echo 256 > "$sn"
+    run "number too large" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:1 --serial-file "$sn"
+    expect_text "too large" "$dir/err" "serial number 256 of $sn does not fit 1 bytes (le), which hold 255 at most"
+    { [ "$(cat "$sn")" = 256 ] && [ ! -e "$sn.taken" ]; } || fail "a number that did not fit was used up"
+    echo twelve > "$sn"
+    run "counter not a number" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    expect_text "counter not a number" "$dir/err" "$sn does not hold a plain decimal number; nothing was written to the chip."
+    run "the chip kept its last write" 0 "$cli" "$sim" verify "$dir/flash.bin"
+    run "serial without verify" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --no-verify
+    run "log on a folder" 2 "$cli" "$sim" write "$blink" --log "$dir"
+    # The log: one JSON line per chip, failures included; a failed chip has no number.
+    python3 - "$log" "$blink" << 'EOF' || fail "log: not as written"
+import json, sys, zlib
+lines = open(sys.argv[1], "rb").read().decode("utf-8").splitlines()
+records = [json.loads(line) for line in lines]
+assert [r["serial"] for r in records] == [1, 2, 3, None, 4, 5], [r["serial"] for r in records]
+assert [r["result"] for r in records] == ["ok"] * 3 + ["failed"] + ["ok"] * 2
+crc = "%08x" % zlib.crc32(open(sys.argv[2], "rb").read())
+for r in records:
+    assert list(r) == ["time", "port", "adapter", "part", "signature", "file", "crc32",
+                       "serial", "result", "message", "seconds"], list(r)
+    assert (r["port"], r["adapter"], r["part"], r["signature"], r["file"], r["crc32"]) == \
+        ("LPT1", "tarvik", "AT90S8535", "1E 93 03", sys.argv[2], crc), r
+    assert r["time"].endswith("Z") and r["seconds"] > 0, r
+assert "did not read back in time" in records[3]["message"], records[3]
+assert records[4]["message"].endswith("Serial number 4 in the EEPROM at 0x01F0 (2 bytes, be)."), records[4]
+EOF
+    # A file name with a quote, a line end and a byte that is no UTF-8 comes back whole.
+    odd="$dir/$(printf 'fw "1"\n\351.hex')"
+    cp "$blink" "$odd"
+    run "odd file name" 0 "$cli" "$sim" write "$odd" --log "$dir/odd.jsonl"
+    python3 - "$dir/odd.jsonl" "$odd" << 'EOF' || fail "log: the odd name is not kept"
+import json, os, sys
+line = open(sys.argv[1], "rb").read()
+assert line.count(b"\n") == 1, line
+record = json.loads(line.decode("utf-8"))
+assert os.fsencode(record["file"]) == os.fsencode(sys.argv[2]), record["file"]
+EOF
+    # Two stations on one counter and one log at once, each on its own chip: every chip
+    # that verified has a number of its own, and the log has a whole line for each.
+    echo 1 > "$sn"
+    : > "$log"
+    chips=8
+    for station in a b; do
+        (
+            i=0
+            while [ "$i" -lt "$chips" ]; do
+                fast "$cli" --simulate="$dir/$station.hex" -q --sck-us 0 write "$blink" --serial 0x1F0:2 \
+                    --serial-file "$sn" --log "$log" || echo "write failed" >> "$dir/$station.numbers"
+                serial_at "$dir/$station.hex" >> "$dir/$station.numbers"
+                echo >> "$dir/$station.numbers"
+                i=$((i + 1))
+            done
+        ) &
+    done
+    wait
+    sort "$dir/a.numbers" "$dir/b.numbers" > "$dir/numbers"
+    [ "$(sort -u "$dir/numbers" | wc -l)" = $((2 * chips)) ] ||
+        fail "two stations: numbers handed out twice: $(tr '\n' ' ' < "$dir/numbers")"
+    grep -q failed "$dir/numbers" && fail "two stations: a write failed"
+    [ "$(cat "$sn")" = $((2 * chips + 1)) ] || fail "two stations: the counter holds $(cat "$sn")"
+    python3 - "$log" $((2 * chips)) << 'EOF' || fail "two stations: the log is not whole"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+serials = sorted(r["serial"] for r in records)
+assert serials == list(range(1, int(sys.argv[2]) + 1)), serials
+EOF
+    ;;
 *)
     echo "unknown group $group"
     exit 2
