@@ -545,6 +545,18 @@ assert line.count(b"\n") == 1, line
 record = json.loads(line.decode("utf-8"))
 assert os.fsencode(record["file"]) == os.fsencode(sys.argv[2]), record["file"]
 EOF
+    # A write stopped by a signal gives its number back; one killed outright (a crash) may
+    # have put its number into the chip, which is then never handed out again.
+    echo 20 > "$sn"
+    slow="TARVIK_SIM_CHIP=flash-write-us=20000"
+    signalled TERM 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    [ "$status" = 143 ] || fail "stopped write: status $status"
+    { [ "$(cat "$sn")" = 20 ] && [ ! -e "$sn.taken" ]; } || fail "a stopped write used up its number"
+    signalled KILL 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    grep -q '^20 taken ' "$sn.taken" || fail "the killed write's number is not kept: $(cat "$sn.taken")"
+    run "write after a crash" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn"
+    [ "$(serial_at "$state")" = 0015 ] || fail "after a crash: the EEPROM reads $(serial_at "$state")"
+    { [ "$(cat "$sn")" = 22 ] && [ ! -e "$sn.taken" ]; } || fail "after a crash: the counter holds $(cat "$sn")"
     # Two stations on one counter and one log at once, each on its own chip: every chip
     # that verified has a number of its own, and the log has a whole line for each.
     echo 1 > "$sn"
