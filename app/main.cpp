@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
-        if (!StartSimulation(*simulation))
-            return quitOnSignals.ExitStatus(1);
+        if (!StartSimulation(*simulation)) // said in a box
+            return quitOnSignals.ExitStatus(
+                simulation->Refused() == SimulatedPcSession::Refusal::UnusablePath ? 2 : 1);
         platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
             std::fprintf(stderr, "%s: %s", name.c_str(), simulation->LastFailure().c_str());

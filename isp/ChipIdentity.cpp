@@ -8,44 +8,85 @@ namespace isp {
 
 namespace {
 
-using namespace isp::at90s8535;
-
 std::string Byte(BYTE value) {
     char text[4];
     std::snprintf(text, sizeof text, "%02X", value);
     return text;
 }
 
+bool HiddenPattern(const std::array<BYTE, 3>& s) {
+    return s[0] == 0x00 && s[1] == 0x01 && s[2] == 0x02;
+}
+
 } // namespace
 
 bool ChipIdentity::IsAt90s8535() const {
-    return signature[0] == kSignature[0] && signature[1] == kSignature[1] &&
-           signature[2] == kSignature[2];
+    return signature == DefaultPart().signature;
 }
 
 bool ChipIdentity::SignatureHidden() const {
-    return lockMode == 3 || (signature[0] == 0x00 && signature[1] == 0x01 && signature[2] == 0x02);
+    return lockMode == 3 || HiddenPattern(signature);
 }
 
 ChipIdentity ReadChipIdentity(SerialLink& link, const std::function<void()>& beforeInstruction) {
+    return ReadChipIdentity(link, DefaultPart(), beforeInstruction);
+}
+
+ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
+                              const std::function<void()>& beforeInstruction) {
     const auto before = [&] {
         if (beforeInstruction)
             beforeInstruction();
     };
     ChipIdentity chip;
+    chip.part = &part;
     for (BYTE i = 0; i < 3; ++i) {
         before();
         chip.signature[i] = ReadSignatureByte(link, i);
     }
-    before();
-    chip.lockAndFuses = ReadLockAndFuseBits(link);
-    const bool lb1 = (chip.lockAndFuses & kLockBit1) == 0;
-    const bool lb2 = (chip.lockAndFuses & kLockBit2) == 0;
+    bool lb1 = false;
+    bool lb2 = false;
+    switch (part.lockRead) {
+    case LockRead::Bits7And6:
+        before();
+        chip.lockAndFuses = ReadLockAndFuseBits(link);
+        lb1 = (chip.lockAndFuses & 0x80) == 0;
+        lb2 = (chip.lockAndFuses & 0x40) == 0;
+        break;
+    case LockRead::Bits2And1:
+        before();
+        chip.lockAndFuses = ReadLockAndFuseBits(link);
+        lb1 = (chip.lockAndFuses & 0x02) == 0;
+        lb2 = (chip.lockAndFuses & 0x04) == 0;
+        break;
+    case LockRead::NotReadable:
+        chip.lockBitsRead = false;
+        break;
+    }
     chip.lockMode = lb1 && lb2 ? 3 : (lb1 || lb2) ? 2 : 1;
-    chip.fstrtProgrammed = (chip.lockAndFuses & kFstrt) == 0;
-    // A chip whose lock bits read unprogrammed but which hides its signature the way lock
-    // mode 3 does is taken at its behaviour.
-    if (chip.signature[0] == 0x00 && chip.signature[1] == 0x01 && chip.signature[2] == 0x02)
+    switch (part.fuseAccess) {
+    case FuseAccess::BitZeroOfLockByte:
+        chip.fuses = chip.lockAndFuses;
+        chip.hasFuses = true;
+        chip.fstrtProgrammed = (chip.lockAndFuses & 0x01) == 0;
+        break;
+    case FuseAccess::LowBitsOfSecondByte:
+    case FuseAccess::FourthByte:
+        before();
+        chip.fuses = ReadFuseBits(link);
+        chip.hasFuses = true;
+        break;
+    case FuseAccess::None:
+        break;
+    }
+    if (part.bHasCalibration) {
+        before();
+        chip.calibration = ReadCalibrationByte(link);
+        chip.hasCalibration = true;
+    }
+    // A chip whose lock bits read unprogrammed (or cannot be read) but which hides its
+    // signature the way lock mode 3 does is taken at its behaviour.
+    if (HiddenPattern(chip.signature))
         chip.lockMode = 3;
     return chip;
 }
@@ -61,8 +102,10 @@ std::string SignatureMeaning(const std::array<BYTE, 3>& s) {
         return "no answer: MISO reads high throughout";
     if (s[0] == 0x00 && s[1] == 0x00 && s[2] == 0x00)
         return "no answer: MISO reads low throughout";
-    if (s[0] == 0x00 && s[1] == 0x01 && s[2] == 0x02)
+    if (HiddenPattern(s))
         return "unreadable: the chip is in lock mode 3";
+    if (const Part* part = PartWithSignature(s))
+        return "Atmel, " + part->FlashSizeText() + " flash, " + part->name;
     std::string maker = s[0] == 0x1E ? "Atmel" : "not Atmel's maker code (1E)";
     std::string flash;
     switch (s[1]) {
@@ -85,9 +128,7 @@ std::string SignatureMeaning(const std::array<BYTE, 3>& s) {
         flash = "flash size code " + Byte(s[1]);
         break;
     }
-    if (s[0] == 0x1E && s[1] == 0x93 && s[2] == 0x03)
-        return "Atmel, 8 KB flash, AT90S8535";
-    return maker + ", " + flash + ", part " + Byte(s[2]) + ": not an AT90S8535";
+    return maker + ", " + flash + ", part " + Byte(s[2]) + ": no part in Tarvik's table";
 }
 
 std::string LockModeMeaning(int mode) {
@@ -103,6 +144,18 @@ std::string LockModeMeaning(int mode) {
 
 std::string FstrtMeaning(bool programmed) {
     return programmed ? "programmed (short start-up time)" : "unprogrammed (long start-up time)";
+}
+
+std::string FuseBitsText(const Part& part, BYTE fuses, const char* separator) {
+    std::string text;
+    for (const FuseBit& bit : part.Fuses()) {
+        const bool programmed = (fuses & bit.nMask) == 0;
+        if (!text.empty())
+            text += separator;
+        text += std::string(bit.name) + ": " + (programmed ? "programmed (" : "unprogrammed (") +
+                (programmed ? bit.pszProgrammed : bit.pszUnprogrammed) + ")";
+    }
+    return text;
 }
 
 } // namespace isp

@@ -1,8 +1,10 @@
-// Who is in the socket: the three signature bytes, what they mean, the lock mode and the
-// FSTRT fuse, as every front end reads and describes them.
+// Who is in the socket: the three signature bytes, what they mean, and what the part can
+// tell of its lock bits, fuses and calibration byte, as every front end reads and
+// describes them.
 #pragma once
 
 #include "base/WinTypes.h"
+#include "isp/Part.h"
 
 #include <array>
 #include <functional>
@@ -13,19 +15,36 @@ namespace isp {
 class SerialLink;
 
 struct ChipIdentity {
+    // The row the lock and fuse bits were read by.
+    const Part* part = &DefaultPart();
     std::array<BYTE, 3> signature{};
+    // The answer that holds the lock bits (Read Lock and Fuse Bits or Read Lock Bits).
     BYTE lockAndFuses = 0xFF;
-    int lockMode = 1; // 1 (no lock), 2 (no programming), 3 (no reading either)
+    // 1 (no lock), 2 (no programming), 3 (no reading either). On a part whose lock bits
+    // cannot be read, 3 when the signature hides the way mode 3 hides it, otherwise 1.
+    int lockMode = 1;
+    bool lockBitsRead = true; // false: lockMode is only what the signature shows
     bool fstrtProgrammed = false;
+    // The fuse bits as the part answers them (a byte of its own, or the lock byte).
+    BYTE fuses = 0xFF;
+    bool hasFuses = false;
+    BYTE calibration = 0xFF;
+    bool hasCalibration = false;
 
     bool IsAt90s8535() const;
+    // The signature is the one of the row it was read by.
+    bool IsPart() const { return part != nullptr && signature == part->signature; }
     // In lock mode 3 the signature cannot be read: the chip echoes the address byte.
     bool SignatureHidden() const;
 };
 
-// Three Read Signature Bytes and one Read Lock and Fuse Bits, on a chip in programming
-// mode. beforeInstruction, when given, runs before each of the four (a front end's own stop
-// check; the link's run control is asked in any case).
+// Three Read Signature Bytes, then what part can tell: its lock bits, its fuse byte and its
+// calibration byte, on a chip in programming mode. The AT90S8535 and the parts read as it
+// is take one Read Lock and Fuse Bits after the signature. beforeInstruction, when given,
+// runs before each instruction (a front end's own stop check; the link's run control is
+// asked in any case).
+ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
+                              const std::function<void()>& beforeInstruction = {});
 ChipIdentity ReadChipIdentity(SerialLink& link,
                               const std::function<void()>& beforeInstruction = {});
 
@@ -38,5 +57,7 @@ std::string SignatureMeaning(const std::array<BYTE, 3>& signature);
 std::string LockModeMeaning(int mode);
 // "programmed (short start-up time)" or "unprogrammed (long start-up time)".
 std::string FstrtMeaning(bool programmed);
+// One line per fuse bit of the part: "BODEN: programmed (brown-out detection enabled)".
+std::string FuseBitsText(const Part& part, BYTE fuses, const char* separator = "\n");
 
 } // namespace isp

@@ -3,7 +3,9 @@
 // the lock operations after the release).
 #include "isp/DeviceOperations.h"
 
+#include "base/Clock.h"
 #include "isp/Instructions.h"
+#include "isp/PartOperations.h"
 #include "isp/ProgressPercent.h"
 #include "port/ParallelPort.h"
 
@@ -25,11 +27,16 @@ const char* const kLockBitsPattern = "The lock bits did not take: the chip reads
 const char* const kFlashLockedText =
     "The chip is in lock mode 3: its flash cannot be read.\n\nErase unlocks the chip (and "
     "clears the flash and the EEPROM).";
+const char* const kImageTooLargePattern =
+    "The image does not fit the %s: it reaches byte 0x%04X, the chip's flash holds %u bytes.";
+const char* const kLockUncheckedPattern =
+    "The %s cannot read its lock bits back: whether it now refuses programming could not be "
+    "checked.";
 const char* const kNoPortText =
     "No port is chosen.\n\nChoose Lpt1, Lpt2 or Lpt3 under Lpt Port, then click Lock Bit again.";
 
 template <typename... Values> std::string Format(const char* pattern, Values... values) {
-    char text[256];
+    char text[320];
     std::snprintf(text, sizeof text, pattern, values...);
     return text;
 }
@@ -43,9 +50,9 @@ BOOL DeviceOperations::OpenPort() {
     return m_link.Port().IsOpen();
 }
 
-BOOL DeviceOperations::BeginProgrammingRun() {
-    m_link.InitialReset();
-    if (m_link.ProgramEnable())
+BOOL DeviceOperations::BeginProgrammingRun(std::uint64_t nPulseNotBeforeUs) {
+    // A part that gives no echo answers when its signature reads back.
+    if (EnterProgramming(m_link, m_part, nPulseNotBeforeUs))
         return TRUE;
     m_messages.Show({MessageKind::NoDevice, kNoDeviceText});
     m_link.EndProgram();
@@ -63,8 +70,13 @@ BOOL DeviceOperations::Erase() {
     if (!BeginProgrammingRun())
         return FALSE;
     ChipErase(m_link);
+    const std::uint64_t erased = platform::CurrentClock().NowMicroseconds();
     m_progress.StepIt();
     m_link.Timing().ChipEraseWait(m_link);
+    // The chip takes no instruction after Chip Erase until RESET has had a positive pulse:
+    // once the erase is over, programming mode is entered again from the reset sequence.
+    if (!BeginProgrammingRun(erased + m_part->LongestChipEraseUs()))
+        return FALSE;
     // Word 0 only: enough to see an erase that did not run or did not finish in its wait,
     // at the cost of two instructions. Blank is the full check, and Auto runs it. Both
     // bytes are read every time, so that the run is the same whatever they hold.
@@ -85,14 +97,15 @@ BOOL DeviceOperations::Erase() {
 BOOL DeviceOperations::Blank() {
     m_progress.SetCaption("Blank Check");
     m_progress.SetPos(0);
-    m_progress.SetRange(0, static_cast<int>(at90s8535::kFlashWords));
+    const DWORD words = m_part->FlashWords();
+    m_progress.SetRange(0, static_cast<int>(words));
     m_progress.SetStep(1);
     if (!OpenPort())
         return FALSE;
     TimingRun run(m_link.Timing());
     if (!BeginProgrammingRun())
         return FALSE;
-    for (DWORD w = 0; w < at90s8535::kFlashWords; ++w) {
+    for (DWORD w = 0; w < words; ++w) {
         for (DWORD b = 2 * w; b < 2 * w + 2; ++b) {
             const BYTE value = ReadFlashByte(m_link, b);
             if (value != 0xFF) {
@@ -101,7 +114,10 @@ BOOL DeviceOperations::Blank() {
                 return FALSE;
             }
         }
-        m_progress.SetCaption(Format("Blank Check %d%%", static_cast<int>(w / 41)));
+        // 4096 words keep the window's divisor of 41 (0 % to 99 %); other sizes count the
+        // share of the words before this one.
+        const DWORD percent = words == 4096 ? w / 41 : w * 100 / words;
+        m_progress.SetCaption(Format("Blank Check %d%%", static_cast<int>(percent)));
         m_progress.StepIt();
     }
     m_link.EndProgram();
@@ -109,7 +125,20 @@ BOOL DeviceOperations::Blank() {
     return TRUE;
 }
 
+BOOL DeviceOperations::ImageFits(DWORD nLastAddress) {
+    if (nLastAddress < m_part->nFlashBytes)
+        return TRUE;
+    m_messages.Show(
+        {MessageKind::ImageTooLarge,
+         Format(kImageTooLargePattern, m_part->name, static_cast<unsigned>(nLastAddress),
+                static_cast<unsigned>(m_part->nFlashBytes)),
+         nLastAddress});
+    return FALSE;
+}
+
 BOOL DeviceOperations::Program(const FlashBytes& image, DWORD nLastAddress) {
+    if (!ImageFits(nLastAddress))
+        return FALSE;
     if (!OpenPort())
         return FALSE;
     TimingRun run(m_link.Timing());
@@ -160,6 +189,8 @@ BOOL DeviceOperations::Verify(const FlashBytes& image, DWORD nLastAddress) {
     m_progress.SetPos(0);
     m_progress.SetRange(0, static_cast<int>((nLastAddress + 1) & 0xFFFF));
     m_progress.SetStep(1);
+    if (!ImageFits(nLastAddress))
+        return FALSE;
     if (!OpenPort())
         return FALSE;
     TimingRun run(m_link.Timing());
@@ -194,21 +225,21 @@ BOOL DeviceOperations::OpenPortForRead(const char* pszCaption, int nSteps) {
 // The identity first: in lock mode 3 every read would give back its own address byte, and
 // a file of those bytes would look like a program.
 BOOL DeviceOperations::ReadFlash(FlashBytes& image) {
-    if (!OpenPortForRead("Read Flash", static_cast<int>(at90s8535::kFlashBytes)))
+    const DWORD bytes = m_part->nFlashBytes;
+    if (!OpenPortForRead("Read Flash", static_cast<int>(bytes)))
         return FALSE;
     TimingRun run(m_link.Timing());
     if (!BeginProgrammingRun())
         return FALSE;
-    if (ReadChipIdentity(m_link).lockMode == 3) {
+    if (ReadChipIdentity(m_link, *m_part).lockMode == 3) {
         m_messages.Show({MessageKind::FlashLocked, kFlashLockedText});
         m_link.EndProgram();
         return FALSE;
     }
     // The share of the flash read before this byte, 0 % to 99 %, as Blank Check counts.
-    for (DWORD b = 0; b < at90s8535::kFlashBytes; ++b) {
+    for (DWORD b = 0; b < bytes; ++b) {
         image[b] = ReadFlashByte(m_link, b);
-        m_progress.SetCaption(
-            Format("Read Flash %d%%", static_cast<int>(b * 100 / at90s8535::kFlashBytes)));
+        m_progress.SetCaption(Format("Read Flash %d%%", static_cast<int>(b * 100 / bytes)));
         m_progress.StepIt();
     }
     m_link.EndProgram();
@@ -221,7 +252,7 @@ BOOL DeviceOperations::ReadIdentity(ChipIdentity& chip) {
     TimingRun run(m_link.Timing());
     if (!BeginProgrammingRun())
         return FALSE;
-    chip = ReadChipIdentity(m_link);
+    chip = ReadChipIdentity(m_link, *m_part);
     m_link.EndProgram();
     m_progress.StepIt();
     m_progress.SetCaption("Chip Information Ok");
@@ -238,11 +269,13 @@ BOOL DeviceOperations::Auto(const FlashBytes& image, DWORD nLastAddress) {
 
 void DeviceOperations::LockBit(LockChoice choice) {
     switch (choice) {
-    case LockChoice::Lock1:
-        WriteLockBits(at90s8535::kLockMode2, "Lock 1 Bit", "Lock 1 Bit Ok");
+    case LockChoice::Lock1: // LB1: bit 1 of the second byte cleared
+        WriteLockBits(static_cast<BYTE>(m_part->nLockWriteBase & ~0x02), "Lock 1 Bit",
+                      "Lock 1 Bit Ok");
         break;
-    case LockChoice::Lock2:
-        WriteLockBits(at90s8535::kLockMode3, "Lock 2 Bit", "Lock 2 Bit Ok");
+    case LockChoice::Lock2: // LB1 and LB2: bits 1 and 2 cleared
+        WriteLockBits(static_cast<BYTE>(m_part->nLockWriteBase & ~0x06), "Lock 2 Bit",
+                      "Lock 2 Bit Ok");
         break;
     case LockChoice::None:
         m_messages.Show({MessageKind::NoLockBitChosen, "No select Lock bit"});
@@ -267,22 +300,51 @@ BOOL DeviceOperations::WriteLockBits(BYTE nSecondByte, const char* pszCaption,
         return FALSE;
     isp::WriteLockBits(m_link, nSecondByte);
     m_link.Timing().LockBitsWait(m_link);
-    // Each bit the instruction asked for (a 0 in bit 1 of the second byte asks for LB1, a 0
-    // in bit 2 for LB2) must read programmed (0) before the chip is released.
-    const BYTE lockBits = ReadLockAndFuseBits(m_link);
-    const BYTE asked = static_cast<BYTE>(((nSecondByte & 0x02) == 0 ? at90s8535::kLockBit1 : 0) |
-                                         ((nSecondByte & 0x04) == 0 ? at90s8535::kLockBit2 : 0));
-    if ((lockBits & asked) != 0) {
-        m_messages.Show({MessageKind::LockBitsNotTaken,
-                         Format(kLockBitsPattern, static_cast<unsigned>(lockBits)), 0, 0,
-                         lockBits});
+    if (!LockBitsTook(nSecondByte)) {
         m_link.EndProgram();
         return FALSE;
     }
     m_link.EndProgram();
     m_progress.StepIt();
     m_progress.SetCaption(pszCaptionOk);
+    // Lock mode 2 leaves nothing a read can see on a part without a read of its lock bits.
+    if (!m_part->LockBitsReadable() && (nSecondByte & 0x04) != 0)
+        m_messages.Show(
+            {MessageKind::LockBitsUnchecked, Format(kLockUncheckedPattern, m_part->name)});
     return TRUE;
+}
+
+// Each bit the instruction asked for (a 0 in bit 1 of the second byte asks for LB1, a 0 in
+// bit 2 for LB2) must read programmed (0) before the chip is released. A part that cannot
+// read its lock bits shows lock mode 3 by hiding its signature.
+BOOL DeviceOperations::LockBitsTook(BYTE nSecondByte) {
+    const bool askedLb1 = (nSecondByte & 0x02) == 0;
+    const bool askedLb2 = (nSecondByte & 0x04) == 0;
+    BYTE shown = 0;
+    bool took = true;
+    switch (m_part->lockRead) {
+    case LockRead::Bits7And6:
+    case LockRead::Bits2And1: {
+        const bool high = m_part->lockRead == LockRead::Bits7And6;
+        const BYTE lb1 = high ? 0x80 : 0x02;
+        const BYTE lb2 = high ? 0x40 : 0x04;
+        shown = ReadLockAndFuseBits(m_link);
+        took = !((askedLb1 && (shown & lb1) != 0) || (askedLb2 && (shown & lb2) != 0));
+        break;
+    }
+    case LockRead::NotReadable:
+        if (askedLb1 && askedLb2) {
+            const ChipIdentity chip = ReadChipIdentity(m_link, *m_part);
+            shown = chip.signature[2];
+            took = chip.lockMode == 3;
+        }
+        break;
+    }
+    if (took)
+        return TRUE;
+    m_messages.Show({MessageKind::LockBitsNotTaken,
+                     Format(kLockBitsPattern, static_cast<unsigned>(shown)), 0, 0, shown});
+    return FALSE;
 }
 
 } // namespace isp

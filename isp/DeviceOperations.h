@@ -10,9 +10,12 @@
 #include "isp/ChipIdentity.h"
 #include "isp/FlashImage.h"
 #include "isp/Messages.h"
+#include "isp/Part.h"
 #include "isp/PortOpener.h"
 #include "isp/Progress.h"
 #include "isp/SerialLink.h"
+
+#include <cstdint>
 
 namespace isp {
 
@@ -25,6 +28,10 @@ public:
         : m_link(link), m_progress(progress), m_messages(messages), m_portOpener(portOpener) {}
 
     SerialLink& Link() const { return m_link; }
+
+    // The part every operation works on; the AT90S8535 until told otherwise.
+    void SetPart(const Part& part) { m_part = &part; }
+    const Part& CurrentPart() const { return *m_part; }
 
     // Each returns FALSE when its run did not get through: no port, no device, or the first
     // check that failed (Erase reads word 0 back, Program every byte it writes, the lock
@@ -40,9 +47,9 @@ public:
     // operations open theirs. With no choice only the message "No select Lock bit".
     void LockBit(LockChoice choice);
 
-    // The whole flash into image, every byte of it; FALSE, after its message, when the chip
-    // is in lock mode 3 (its flash reads as the instructions' own address bytes). The
-    // caption ends at the last percentage: what becomes of the bytes is the caller's.
+    // The whole flash of the part into image, every byte of it; FALSE, after its message, when the
+    // chip is in lock mode 3 (its flash reads as the instructions' own address bytes). The caption
+    // ends at the last percentage: what becomes of the bytes is the caller's.
     BOOL ReadFlash(FlashBytes& image);
     // The signature, the lock mode and the FSTRT fuse into chip.
     BOOL ReadIdentity(ChipIdentity& chip);
@@ -51,8 +58,9 @@ public:
     // message, at the first byte that does not read back as written.
     int WriteFlash(const FlashBytes& image, DWORD nLastAddress);
     // Reset and Programming Enable; FALSE, after telling the user and releasing the chip,
-    // when no device answers.
-    BOOL BeginProgrammingRun();
+    // when no device answers. The reset's RESET pulse comes no earlier than
+    // nPulseNotBeforeUs (see SerialLink::InitialReset).
+    BOOL BeginProgrammingRun(std::uint64_t nPulseNotBeforeUs = 0);
     BOOL WriteLockBits(BYTE nSecondByte, const char* pszCaption, const char* pszCaptionOk);
 
 private:
@@ -60,11 +68,17 @@ private:
     BOOL OpenPort();
     // The bar of a read (its caption, nSteps steps of 1 from 0), then OpenPort.
     BOOL OpenPortForRead(const char* pszCaption, int nSteps);
+    // FALSE, after its message, when the image reaches beyond the part's flash.
+    BOOL ImageFits(DWORD nLastAddress);
+    // After Write Lock Bits: whether the bits asked for are there, as far as the part lets
+    // it be seen.
+    BOOL LockBitsTook(BYTE nSecondByte);
 
     SerialLink& m_link;
     Progress& m_progress;
     Messages& m_messages;
     PortOpener& m_portOpener;
+    const Part* m_part = &DefaultPart();
 };
 
 } // namespace isp

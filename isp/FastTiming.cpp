@@ -27,10 +27,9 @@ std::uint64_t Now() {
     return platform::CurrentClock().NowMicroseconds();
 }
 
-// While an EEPROM byte is erased and written, parts of this family read back one of these
-// values; when it is also the value written, the read-back cannot tell the write is done.
-bool EepromValueHidesPolling(BYTE nValue) {
-    return nValue == 0x00 || nValue == 0x7F || nValue == 0x80 || nValue == 0xFF;
+// Whole milliseconds, rounded up, so that a wait is never shorter than asked.
+DWORD Milliseconds(std::uint64_t us) {
+    return static_cast<DWORD>((us + 999) / 1000);
 }
 
 } // namespace
@@ -60,19 +59,18 @@ void FastTiming::ResetStepWait(SerialLink& link) {
 
 // The erase cannot be polled (an erased byte reads 0xFF as a busy one does).
 void FastTiming::ChipEraseWait(SerialLink& link) {
-    link.Wait(m_nDelayByte * kChipEraseMs);
+    link.Wait(Milliseconds(ChipEraseWaitMicroseconds()));
 }
 
-void FastTiming::WaitFullByte(SerialLink& link) {
+void FastTiming::WaitFull(SerialLink& link, std::uint64_t us) {
     ++m_statistics.nWaited;
-    link.Wait(m_nDelayByte * kByteWriteMs);
+    link.Wait(Milliseconds(us));
 }
 
 template <typename Read>
-void FastTiming::Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom) {
+void FastTiming::Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom, std::uint64_t bound) {
     ++m_statistics.nPolled;
     const std::uint64_t start = Now();
-    const std::uint64_t bound = ByteWaitBoundMicroseconds();
     const bool learned = m_nFirstReadSleepUs != 0;
     if (learned)
         platform::CurrentClock().SleepMicroseconds(std::min(m_nFirstReadSleepUs, bound));
@@ -111,27 +109,30 @@ void FastTiming::Poll(Read read, DWORD nAddress, BYTE nValue, bool bEeprom) {
 }
 
 void FastTiming::FlashWriteWait(SerialLink& link, DWORD nByte, BYTE nValue) {
-    if (nValue == 0xFF) {
-        WaitFullByte(link);
+    if (!m_part->FlashValuePollable(nValue)) {
+        WaitFull(link, ByteWaitBoundMicroseconds());
         return;
     }
-    Poll([&] { return ReadFlashByte(link, nByte); }, nByte, nValue, false);
+    Poll([&] { return ReadFlashByte(link, nByte); }, nByte, nValue, false,
+         ByteWaitBoundMicroseconds());
 }
 
 void FastTiming::EepromWriteWait(SerialLink& link, DWORD nAddress, BYTE nValue) {
-    if (EepromValueHidesPolling(nValue)) {
-        WaitFullByte(link);
+    if (!m_part->EepromValuePollable(nValue)) {
+        WaitFull(link, EepromWaitBoundMicroseconds());
         return;
     }
-    Poll([&] { return ReadEepromByte(link, nAddress); }, nAddress, nValue, true);
+    Poll([&] { return ReadEepromByte(link, nAddress); }, nAddress, nValue, true,
+         EepromWaitBoundMicroseconds());
 }
 
+// The lock and fuse cells are written as a flash byte is, and cannot be polled.
 void FastTiming::LockBitsWait(SerialLink& link) {
-    link.Wait(m_nDelayByte * kFuseWriteMs);
+    link.Wait(Milliseconds(ByteWaitBoundMicroseconds()));
 }
 
 void FastTiming::FuseWriteWait(SerialLink& link) {
-    link.Wait(m_nDelayByte * kFuseWriteMs);
+    link.Wait(Milliseconds(ByteWaitBoundMicroseconds()));
 }
 
 std::optional<FastTiming::PollFailure> FastTiming::TakeFailure() {

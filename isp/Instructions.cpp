@@ -53,6 +53,22 @@ BYTE ReadLockAndFuseBits(SerialLink& link) {
     return Send(link, 0x58, 0x00, 0x00, 0x00);
 }
 
+BYTE ReadFuseBits(SerialLink& link) {
+    return Send(link, 0x50, 0x00, 0x00, 0x00);
+}
+
+BYTE ReadCalibrationByte(SerialLink& link) {
+    return Send(link, 0x38, 0x00, 0x00, 0x00);
+}
+
+void WriteFuseBitsInSecondByte(SerialLink& link, BYTE nBits) {
+    Send(link, 0xAC, static_cast<BYTE>(0xA0 | (nBits & 0x1F)), 0x00, 0x00);
+}
+
+void WriteFuseByte(SerialLink& link, BYTE nFuses) {
+    Send(link, 0xAC, 0xA0, 0x00, nFuses);
+}
+
 void WriteLockBits(SerialLink& link, BYTE nSecondByte) {
     Send(link, 0xAC, nSecondByte, 0x00, 0x00);
 }

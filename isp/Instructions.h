@@ -7,6 +7,8 @@
 
 #include "base/WinTypes.h"
 
+#include <cstdint>
+
 namespace isp {
 
 class SerialLink;
@@ -17,6 +19,8 @@ constexpr DWORD kFlashWords = 4096;
 constexpr DWORD kFlashBytes = 2 * kFlashWords;
 constexpr DWORD kEepromBytes = 512;
 constexpr BYTE kSignature[3] = {0x1E, 0x93, 0x03};
+// The longest wait the chip needs after Chip Erase, at its lowest supply voltage.
+constexpr std::uint64_t kChipEraseMicroseconds = 18'000;
 
 // Second bytes of Write Lock Bits (1010 1100 111x x21x, a 0 programs the bit).
 constexpr BYTE kLockMode2 = 0xE4; // LB1: no further programming
@@ -47,6 +51,14 @@ void WriteEepromByte(SerialLink& link, DWORD nAddress, BYTE nValue);
 // nIndex 0, 1 or 2: 0x1E, 0x93, 0x03 on an AT90S8535 that is not in lock mode 3.
 BYTE ReadSignatureByte(SerialLink& link, BYTE nIndex);
 BYTE ReadLockAndFuseBits(SerialLink& link);
+// Read Fuse Bits (0x50): the parts whose fuses are a byte of their own.
+BYTE ReadFuseBits(SerialLink& link);
+// Read Calibration Byte (0x38).
+BYTE ReadCalibrationByte(SerialLink& link);
+// Write Fuse Bits as 1010 1100 101b bbbb: nBits are the five low bits of the second byte.
+void WriteFuseBitsInSecondByte(SerialLink& link, BYTE nBits);
+// Write Fuse Bits as 1010 1100 1010 0000 with the fuse byte in the fourth.
+void WriteFuseByte(SerialLink& link, BYTE nFuses);
 // nSecondByte as Write Lock Bits carries it (at90s8535::kLockMode2 or kLockMode3).
 void WriteLockBits(SerialLink& link, BYTE nSecondByte);
 // bProgrammed TRUE programs FSTRT (the short start-up time), FALSE leaves it unprogrammed.

@@ -12,15 +12,19 @@
 namespace isp {
 
 enum class MessageKind {
-    NoDevice,         // Programming Enable never got the chip's echo
-    NoPort,           // a lock operation found no port chosen
-    NotBlank,         // the blank check read a byte other than 0xFF
-    VerifyError,      // the chip's byte differs from the image
-    NoLockBitChosen,  // Lock Bit with neither setting chosen
-    EraseIncomplete,  // word 0 does not read erased after Chip Erase and its wait
-    ProgramError,     // a written byte does not read back as written
-    LockBitsNotTaken, // a lock bit asked for does not read programmed
-    FlashLocked,      // a read of the flash found the chip in lock mode 3
+    NoDevice,          // Programming Enable never got the chip's echo
+    NoPort,            // a lock operation found no port chosen
+    NotBlank,          // the blank check read a byte other than 0xFF
+    VerifyError,       // the chip's byte differs from the image
+    NoLockBitChosen,   // Lock Bit with neither setting chosen
+    EraseIncomplete,   // word 0 does not read erased after Chip Erase and its wait
+    ProgramError,      // a written byte does not read back as written
+    LockBitsNotTaken,  // a lock bit asked for does not read programmed
+    FlashLocked,       // a read of the flash found the chip in lock mode 3
+    ImageTooLarge,     // the image does not fit the part's flash
+    WrongPart,         // the signature is another part's than the chosen one
+    UnknownPart,       // the signature is no part of the table
+    LockBitsUnchecked, // the part cannot read its lock bits back: what was not checked
 };
 
 struct Message {

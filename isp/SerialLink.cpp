@@ -74,12 +74,14 @@ int SerialLink::SendInstructionFormat(const BYTE* pOut, BYTE* pIn) {
 
 // An AT90S8535 in step echoes 0x53 while the third byte goes out. Out of step, one positive
 // SCK pulse moves its bit framing on by one, and the instruction is sent again.
-int SerialLink::ProgramEnable() {
+int SerialLink::ProgramEnable(const std::function<bool()>& answersWithoutEcho) {
     for (int attempt = 0; attempt < kProgramEnableAttempts; ++attempt) {
         const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
         BYTE in[4] = {};
         SendInstructionFormat(out, in);
         if (in[2] == 0x53)
+            return TRUE;
+        if (attempt == 0 && answersWithoutEcho && answersWithoutEcho())
             return TRUE;
         Clock();
     }
@@ -88,12 +90,15 @@ int SerialLink::ProgramEnable() {
 
 // SCK low first, then a positive RESET pulse with SCK held low throughout: the chip enters
 // serial programming mode only when SCK is low while RESET rises and falls.
-void SerialLink::InitialReset() {
+void SerialLink::InitialReset(std::uint64_t nPulseNotBeforeUs) {
     m_bHoldsChip = true;
     ClearClock();
     m_timing->ResetStepWait(*this);
     ClearReset();
     m_timing->ResetStepWait(*this);
+    const std::uint64_t now = platform::CurrentClock().NowMicroseconds();
+    if (now < nPulseNotBeforeUs)
+        Wait(static_cast<DWORD>((nPulseNotBeforeUs - now + 999) / 1000));
     SetReset();
     m_timing->ResetStepWait(*this);
     ClearReset();

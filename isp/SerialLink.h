@@ -9,6 +9,9 @@
 #include "isp/RunControl.h"
 #include "isp/Timing.h"
 
+#include <cstdint>
+#include <functional>
+
 class CParallelPort;
 
 namespace isp {
@@ -35,10 +38,14 @@ public:
     // first, after a Checkpoint. Always TRUE.
     int SendInstructionFormat(const BYTE* pOut, BYTE* pIn);
     // Programming Enable until the chip echoes 0x53 in the third byte; FALSE when it never
-    // does within the chip's own 32 attempts.
-    int ProgramEnable();
-    // The power-up sequence into serial programming mode.
-    void InitialReset();
+    // does within the chip's own 32 attempts. For a part that gives no echo,
+    // answersWithoutEcho is asked after the first attempt, before any extra SCK pulse (which
+    // would put such a part out of step): TRUE when it says the chip answers.
+    int ProgramEnable(const std::function<bool()>& answersWithoutEcho = {});
+    // The power-up sequence into serial programming mode. RESET rises for its positive pulse
+    // no earlier than nPulseNotBeforeUs on the platform's clock: a run that erased the chip
+    // may pulse it only once the erase is over.
+    void InitialReset(std::uint64_t nPulseNotBeforeUs = 0);
     // Releases the chip: SCK, MOSI and RESET high, so it leaves reset and runs.
     void EndProgram();
 

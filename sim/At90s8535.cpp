@@ -16,6 +16,8 @@ constexpr std::uint8_t kReadEeprom = 0xA0;
 constexpr std::uint8_t kWriteEeprom = 0xC0;
 constexpr std::uint8_t kReadLockAndFuses = 0x58;
 constexpr std::uint8_t kReadSignature = 0x30;
+constexpr std::uint8_t kReadFuses = 0x50;
+constexpr std::uint8_t kReadCalibration = 0x38;
 
 constexpr unsigned kFrameBits = 32;
 
@@ -29,6 +31,14 @@ std::size_t EepromAddress(std::uint8_t high, std::uint8_t low) {
 }
 
 } // namespace
+
+void At90s8535::SetPart(const PartModel& part) {
+    m_part = &part;
+    m_signature = part.signature;
+    m_memory.SetGeometry(part.flashBytes, part.eepromBytes, part.flashBusy, part.eepromBusyFirst,
+                         part.eepromBusySecond);
+    m_memory.SetTimings(part.timings);
+}
 
 std::uint64_t At90s8535::Now() {
     return platform::CurrentClock().NowMicroseconds();
@@ -95,6 +105,7 @@ void At90s8535::ResetFell(bool sckWasHigh) {
 void At90s8535::LeaveReset() {
     m_listening = false;
     m_programming = false;
+    m_awaitingResetPulse = false;
     m_misoDriven = false; // MISO is an ordinary port pin of the running program again
     if (m_memory.Changes() != m_changesReported) {
         m_changesReported = m_memory.Changes();
@@ -138,14 +149,16 @@ void At90s8535::ByteReceived(unsigned index, std::uint8_t byte) {
     switch (index) {
     case 0:
         m_frameEchoes = m_programming || byte == kEnable1;
-        LoadOutput(byte, m_frameEchoes);
+        LoadOutput(byte, m_frameEchoes && m_part->echoes);
         break;
     case 1:
-        LoadOutput(byte, m_frameEchoes);
+        LoadOutput(byte, m_frameEchoes && m_part->echoes);
         break;
     case 2:
-        // The address is complete: a read's answer replaces the echo in the fourth byte.
-        LoadOutput(m_programming ? ReadAnswer() : byte, m_frameEchoes);
+        // The address is complete: a read's answer replaces the echo in the fourth byte. A
+        // part without the echo drives MISO only for that answer.
+        LoadOutput(m_programming && !m_awaitingResetPulse ? ReadAnswer() : byte,
+                   m_frameEchoes && (m_part->echoes || m_programming));
         break;
     default:
         FrameReceived();
@@ -157,7 +170,10 @@ void At90s8535::FrameReceived() {
     ++m_counters.framesReceived;
     if (m_programming) {
         ++m_counters.instructions;
-        Execute();
+        if (m_awaitingResetPulse)
+            ++m_counters.ignoredAfterErase;
+        else
+            Execute();
     } else if (m_frame[0] == kEnable1 && m_frame[1] == kEnable2) {
         m_programming = true;
         ++m_counters.instructions;
@@ -165,7 +181,7 @@ void At90s8535::FrameReceived() {
     } else if (m_outOfSyncEnables >= kFrameBits) {
         m_missNextEdge = true;
     }
-    LoadOutput(m_frame[3], m_programming);
+    LoadOutput(m_frame[3], m_programming && m_part->echoes);
 }
 
 // The answer of a read instruction; any other instruction keeps echoing. In lock mode 3
@@ -186,18 +202,40 @@ std::uint8_t At90s8535::ReadAnswer() const {
             return low;
         return (low & 0x03) < m_signature.size() ? m_signature[low & 0x03] : 0xFF;
     case kReadLockAndFuses: {
-        // Bit 7 LB1, bit 6 LB2, bit 5 SPIEN, bit 0 FSTRT; 0 = programmed. SPIEN is
-        // programmed, or the chip would not talk; the unused bits read 1.
         const ChipContents& c = m_memory.Contents();
-        unsigned value = 0xDF;
-        if (c.lockBit1Programmed)
-            value &= ~0x80u;
-        if (c.lockBit2Programmed)
-            value &= ~0x40u;
-        if (c.fstrtProgrammed)
-            value &= ~0x01u;
-        return static_cast<std::uint8_t>(value);
+        switch (m_part->lockRead) {
+        case LockBitsRead::Bits7And6: {
+            // Bit 7 LB1, bit 6 LB2, bit 5 SPIEN, bit 0 the fuse; 0 = programmed. SPIEN is
+            // programmed, or the chip would not talk; the unused bits read 1.
+            unsigned value = 0xDF;
+            if (c.lockBit1Programmed)
+                value &= ~0x80u;
+            if (c.lockBit2Programmed)
+                value &= ~0x40u;
+            if (c.fstrtProgrammed)
+                value &= ~0x01u;
+            return static_cast<std::uint8_t>(value);
+        }
+        case LockBitsRead::Bits2And1: {
+            unsigned value = 0xFF;
+            if (c.lockBit1Programmed)
+                value &= ~0x02u;
+            if (c.lockBit2Programmed)
+                value &= ~0x04u;
+            return static_cast<std::uint8_t>(value);
+        }
+        case LockBitsRead::None:
+            break;
+        }
+        return low;
     }
+    case kReadFuses:
+        if (m_part->fuseWrite == FuseWrite::SecondByteLowBits ||
+            m_part->fuseWrite == FuseWrite::FourthByte)
+            return m_memory.Contents().fuseByte;
+        return low;
+    case kReadCalibration:
+        return m_part->hasCalibration ? m_part->calibration : low;
     default:
         return low;
     }
@@ -209,12 +247,13 @@ void At90s8535::Execute() {
     const std::uint64_t now = Now();
     switch (op) {
     case kEnable1:
-        if ((second & 0xE0) == 0x80) // Chip Erase: 100x xxxx
+        if ((second & 0xE0) == 0x80) { // Chip Erase: 100x xxxx
             m_memory.ChipErase(now);
-        else if ((second & 0xE0) == 0xE0) // Write Lock Bits: 111x x21x, 0 programs
+            m_awaitingResetPulse = true;
+        } else if ((second & 0xE0) == 0xE0) // Write Lock Bits: 111x x21x, 0 programs
             Count(m_memory.WriteLockBits((second & 0x02) == 0, (second & 0x04) == 0, now));
-        else if ((second & 0xFE) == 0xBE) // Write FSTRT Fuse: 1011 111F, 0 programs
-            Count(m_memory.WriteFstrt((second & 0x01) == 0, now));
+        else if ((second & 0xE0) == 0xA0) // Write Fuse Bits: 101x xxxx
+            WriteFuses(second);
         break; // Programming Enable again, or nothing the chip knows
     case kWriteFlashLow:
     case kWriteFlashHigh:
@@ -225,6 +264,25 @@ void At90s8535::Execute() {
         break;
     default:
         break; // reads answered already; unknown instructions do nothing
+    }
+}
+
+// Each part carries its fuses in the instruction its own way; 0 programs a bit.
+void At90s8535::WriteFuses(std::uint8_t second) {
+    const std::uint64_t now = Now();
+    switch (m_part->fuseWrite) {
+    case FuseWrite::BitZero: // 1011 111F
+        if ((second & 0xFE) == 0xBE)
+            Count(m_memory.WriteFstrt((second & 0x01) == 0, now));
+        break;
+    case FuseWrite::SecondByteLowBits: // 101b bbbb
+        Count(m_memory.WriteFuseByte(second, m_part->fuseWritable, now));
+        break;
+    case FuseWrite::FourthByte:
+        Count(m_memory.WriteFuseByte(m_frame[3], m_part->fuseWritable, now));
+        break;
+    case FuseWrite::None:
+        break;
     }
 }
 

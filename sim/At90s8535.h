@@ -1,4 +1,6 @@
-// An AT90S8535 seen from its serial programming pins: RESET, SCK, MOSI in, MISO out.
+// An AT90S8535 seen from its serial programming pins: RESET, SCK, MOSI in, MISO out; or
+// any other part of the family (SetPart), which speaks the same instructions with its own
+// sizes, busy values, lock and fuse bits and echo.
 //
 // The chip listens while RESET is low after a proper reset: power applied, or RESET
 // falling, while SCK is low. From then on it frames what it receives into four-byte
@@ -15,6 +17,10 @@
 // reset do not reach the programming logic at all. RESET going high ends programming
 // mode and lets the chip run.
 //
+// After Chip Erase the chip executes nothing more in that programming session: every
+// instruction is shifted in and echoed as usual, reads included, but none is acted on or
+// answered until RESET has been given a positive pulse and programming mode entered again.
+//
 // Answers in the fourth byte: Read Program Memory (0x20 low, 0x28 high; word address in
 // bits 3..0 of byte 2 and byte 3), Read EEPROM (0xA0; nine address bits), Read Signature
 // (0x30; 0x1E 0x93 0x03 at 0 to 2, 0xFF at 3) and Read Lock and Fuse Bits (0x58: bit 7
@@ -25,6 +31,7 @@
 #pragma once
 
 #include "sim/ChipMemory.h"
+#include "sim/PartModel.h"
 
 #include <array>
 #include <cstdint>
@@ -38,6 +45,7 @@ struct ChipCounters {
     unsigned programmingEnables = 0; // times programming mode was entered
     unsigned writesLost = 0;         // writes dropped because a write or erase was running
     unsigned writesRefused = 0;      // writes refused by the lock bits
+    unsigned ignoredAfterErase = 0;  // instructions between Chip Erase and the RESET pulse
 };
 
 class At90s8535 {
@@ -58,6 +66,8 @@ public:
     bool Miso() const { return m_misoLevel; }
 
     bool InProgrammingMode() const { return m_programming; }
+    // Chip Erase was taken in this programming session: nothing more is, until a RESET pulse.
+    bool AwaitingResetPulse() const { return m_awaitingResetPulse; }
     // Listening for instructions: RESET low after a proper reset.
     bool Listening() const { return m_listening; }
 
@@ -78,8 +88,11 @@ public:
     // 32 - k bits into a frame. With k >= 32 the chip never comes into step: besides, it
     // misses the first SCK edge after every frame it rejects, which cancels the pulse.
     void SetOutOfSyncEnables(unsigned k) { m_outOfSyncEnables = k; }
-    // Another part of the family in the socket: the same pins and instructions, its own
-    // three signature bytes.
+    // Another part of the family in the socket: its sizes, busy values, lock and fuse
+    // bits, echo, write times and signature. What the memories hold is left as it is.
+    void SetPart(const PartModel& part);
+    const PartModel& Part() const { return *m_part; }
+    // Only three other signature bytes (a part the simulated chip cannot be otherwise).
     void SetSignature(const std::array<std::uint8_t, 3>& signature) { m_signature = signature; }
     const std::array<std::uint8_t, 3>& Signature() const { return m_signature; }
 
@@ -93,6 +106,7 @@ private:
     void Execute();
     std::uint8_t ReadAnswer() const;
     void Count(WriteResult result);
+    void WriteFuses(std::uint8_t second);
     void LoadOutput(std::uint8_t byte, bool drive);
     static std::uint64_t Now();
 
@@ -102,6 +116,7 @@ private:
     std::uint64_t m_changesReported = 0;
     unsigned m_outOfSyncEnables = 0;
     std::array<std::uint8_t, 3> m_signature = kSignature;
+    const PartModel* m_part = &DefaultPartModel();
 
     // Pins as last seen.
     bool m_powered = false;
@@ -113,6 +128,7 @@ private:
     bool m_listening = false;
     std::uint64_t m_readyAt = 0;
     bool m_programming = false;
+    bool m_awaitingResetPulse = false;
     unsigned m_bit = 0; // bits of the current frame received, 0 to 31
     std::uint8_t m_shift = 0;
     std::array<std::uint8_t, 4> m_frame{};

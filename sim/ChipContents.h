@@ -1,11 +1,13 @@
-// What an AT90S8535 keeps when its power is off: the flash, the EEPROM, the lock bits and
-// the FSTRT fuse. Bits hold the chip's own polarity: an erased byte reads 0xFF, and a
-// fuse or lock bit is "programmed" when the chip reads it as 0.
+// What a chip of the family keeps when its power is off: the flash, the EEPROM, the lock
+// bits and the fuses, and which part it is. Bits hold the chip's own polarity: an erased
+// byte reads 0xFF, and a fuse or lock bit is "programmed" when the chip reads it as 0. The
+// arrays are as large as the largest part's memories; a smaller part uses their start.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sim {
 
@@ -18,7 +20,9 @@ struct ChipContents {
     std::array<std::uint8_t, kEepromBytes> eeprom;
     bool lockBit1Programmed = false; // lock mode 2: no further programming
     bool lockBit2Programmed = false; // with LB1, lock mode 3: no reading either
-    bool fstrtProgrammed = false;    // short start-up time fuse
+    bool fstrtProgrammed = false;    // the fuse in bit 0 (FSTRT; RCEN on the AT90S2343)
+    std::uint8_t fuseByte = 0xFF;    // the parts whose fuses are a byte of their own
+    std::string part = "AT90S8535";
 
     ChipContents() { Erase(); }
 

@@ -8,6 +8,16 @@ void ChipMemory::SetContents(const ChipContents& contents) {
     m_busyUntil = 0;
 }
 
+void ChipMemory::SetGeometry(std::size_t flashBytes, std::size_t eepromBytes,
+                             std::uint8_t flashBusy, std::uint8_t eepromBusyFirst,
+                             std::uint8_t eepromBusySecond) {
+    m_flashBytes = flashBytes;
+    m_eepromBytes = eepromBytes;
+    m_flashBusy = flashBusy;
+    m_eepromBusyFirst = eepromBusyFirst;
+    m_eepromBusySecond = eepromBusySecond;
+}
+
 void ChipMemory::SetStuckBits(std::size_t flashByte, std::uint8_t mask) {
     if (flashByte < kFlashBytes)
         m_stuck[flashByte] = mask;
@@ -36,19 +46,25 @@ bool ChipMemory::CellBusy(Operation kind, std::size_t address, std::uint64_t now
     return m_running == Operation::Erase || (m_running == kind && m_busyAddress == address);
 }
 
-// While a cell is being written it reads 0xFF, the polling value: the programmer sees the
-// written value only once the write is over.
+// While a cell is being written it reads the part's busy value: the programmer sees the
+// written value only once the write is over. The erase reads 0xFF throughout, as erased
+// cells do.
 std::uint8_t ChipMemory::ReadFlash(std::size_t byteAddress, std::uint64_t now) const {
-    byteAddress %= kFlashBytes;
+    byteAddress %= m_flashBytes;
     if (CellBusy(Operation::FlashCell, byteAddress, now))
-        return 0xFF;
+        return m_running == Operation::Erase ? 0xFF : m_flashBusy;
     return m_contents.flash[byteAddress];
 }
 
+// An EEPROM write erases its cell first (the first half of its time), then writes it.
 std::uint8_t ChipMemory::ReadEeprom(std::size_t address, std::uint64_t now) const {
-    address %= kEepromBytes;
-    if (CellBusy(Operation::EepromCell, address, now))
-        return 0xFF;
+    address %= m_eepromBytes;
+    if (CellBusy(Operation::EepromCell, address, now)) {
+        if (m_running == Operation::Erase)
+            return 0xFF;
+        const bool erasing = now < m_busySince + (m_busyUntil - m_busySince) / 2;
+        return erasing ? m_eepromBusyFirst : m_eepromBusySecond;
+    }
     return m_contents.eeprom[address];
 }
 
@@ -64,12 +80,13 @@ void ChipMemory::Start(Operation what, std::size_t address, std::uint64_t durati
                        std::uint64_t now) {
     m_running = what;
     m_busyAddress = address;
+    m_busySince = now;
     m_busyUntil = now + duration;
     ++m_changes;
 }
 
 WriteResult ChipMemory::WriteFlash(std::size_t byteAddress, std::uint8_t data, std::uint64_t now) {
-    byteAddress %= kFlashBytes;
+    byteAddress %= m_flashBytes;
     const WriteResult result = Refusal(now);
     if (result != WriteResult::Started)
         return result;
@@ -80,7 +97,7 @@ WriteResult ChipMemory::WriteFlash(std::size_t byteAddress, std::uint8_t data, s
 }
 
 WriteResult ChipMemory::WriteEeprom(std::size_t address, std::uint8_t data, std::uint64_t now) {
-    address %= kEepromBytes;
+    address %= m_eepromBytes;
     const WriteResult result = Refusal(now);
     if (result != WriteResult::Started)
         return result;
@@ -107,6 +124,15 @@ WriteResult ChipMemory::WriteFstrt(bool programmed, std::uint64_t now) {
     if (result != WriteResult::Started)
         return result;
     m_contents.fstrtProgrammed = programmed;
+    Start(Operation::Fuses, 0, m_timings.fuseWrite, now);
+    return result;
+}
+
+WriteResult ChipMemory::WriteFuseByte(std::uint8_t value, std::uint8_t mask, std::uint64_t now) {
+    const WriteResult result = Refusal(now);
+    if (result != WriteResult::Started)
+        return result;
+    m_contents.fuseByte = static_cast<std::uint8_t>((m_contents.fuseByte & ~mask) | (value & mask));
     Start(Operation::Fuses, 0, m_timings.fuseWrite, now);
     return result;
 }

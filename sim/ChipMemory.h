@@ -2,8 +2,8 @@
 // EEPROM, lock bits and fuse, with the self-timed writes of the real array.
 //
 // A write starts at once and keeps the memory busy for its write time: meanwhile the cell
-// being written reads 0xFF and any other write is lost. The cell holds its new value as
-// soon as the write starts; only the reading is hidden, which is all that shows from the
+// being written reads the part's busy value and any other write is lost. The cell holds its new
+// value as soon as the write starts; only the reading is hidden, which is all that shows from the
 // outside, and a write that has started always completes (it is self-timed).
 #pragma once
 
@@ -38,6 +38,14 @@ public:
     // memories may hold something new.
     std::uint64_t Changes() const { return m_changes; }
 
+    // The part's memories: how many bytes of each it has (the rest of an address is
+    // ignored) and what a cell reads while it is written (the EEPROM's first value while
+    // the cell is erased, the second while it is written).
+    void SetGeometry(std::size_t flashBytes, std::size_t eepromBytes, std::uint8_t flashBusy,
+                     std::uint8_t eepromBusyFirst, std::uint8_t eepromBusySecond);
+    std::size_t FlashBytes() const { return m_flashBytes; }
+    std::size_t EepromBytes() const { return m_eepromBytes; }
+
     const ChipTimings& Timings() const { return m_timings; }
     void SetTimings(const ChipTimings& timings) { m_timings = timings; }
 
@@ -71,6 +79,8 @@ public:
     // Lock bits can only be programmed; only Chip Erase clears them.
     WriteResult WriteLockBits(bool programLockBit1, bool programLockBit2, std::uint64_t now);
     WriteResult WriteFstrt(bool programmed, std::uint64_t now);
+    // The fuse byte's bits in mask become those of value.
+    WriteResult WriteFuseByte(std::uint8_t value, std::uint8_t mask, std::uint64_t now);
     // Always accepted, also while locked or busy; it is the way out of the lock modes.
     void ChipErase(std::uint64_t now);
 
@@ -90,6 +100,12 @@ private:
     std::size_t m_busyAddress = 0;
     std::uint64_t m_busyUntil = 0;
     std::uint64_t m_changes = 0;
+    std::size_t m_flashBytes = kFlashBytes;
+    std::size_t m_eepromBytes = kEepromBytes;
+    std::uint8_t m_flashBusy = 0xFF;
+    std::uint8_t m_eepromBusyFirst = 0x00;
+    std::uint8_t m_eepromBusySecond = 0xFF;
+    std::uint64_t m_busySince = 0;
 };
 
 } // namespace sim

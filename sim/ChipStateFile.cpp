@@ -86,6 +86,20 @@ std::string_view Trim(std::string_view s) {
 
 // The value of one "key=value" line; an empty string for success, otherwise the fault.
 std::string ApplySetting(std::string_view key, std::string_view value, ChipContents& contents) {
+    if (key == "part") {
+        if (value.empty() || value.size() > 32)
+            return "part must name a part";
+        contents.part = std::string(value);
+        return {};
+    }
+    if (key == "fuses") {
+        const int high = value.size() == 2 ? HexDigit(value[0]) : -1;
+        const int low = value.size() == 2 ? HexDigit(value[1]) : -1;
+        if (high < 0 || low < 0)
+            return "fuses must be two hex digits";
+        contents.fuseByte = static_cast<std::uint8_t>(high * 16 + low);
+        return {};
+    }
     if (key == "lock") {
         contents.lockBit1Programmed = false;
         contents.lockBit2Programmed = false;
@@ -157,7 +171,10 @@ ChipStateResult ParseSideFile(const std::string& path, std::string_view text,
 }
 
 std::string StateFileText(const ChipContents& contents) {
-    std::string text = "# AT90S8535: lock bits, fuse, EEPROM and flash, saved as one unit\n";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::string part = contents.part.empty() ? "AT90S8535" : contents.part;
+    std::string text = "# " + part + ": lock bits, fuses, EEPROM and flash, saved as one unit\n";
+    text += "part=" + part + "\n";
     text += "lock=";
     if (contents.lockBit1Programmed)
         text += "LB1";
@@ -165,8 +182,10 @@ std::string StateFileText(const ChipContents& contents) {
         text += contents.lockBit1Programmed ? ",LB2" : "LB2";
     text += "\nfstrt=";
     text += contents.fstrtProgrammed ? "programmed" : "unprogrammed";
+    text += "\nfuses=";
+    text += kDigits[contents.fuseByte >> 4];
+    text += kDigits[contents.fuseByte & 0x0F];
     text += "\neeprom=";
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     for (std::uint8_t byte : contents.eeprom) {
         text += kDigits[byte >> 4];
         text += kDigits[byte & 0x0F];
@@ -185,6 +204,8 @@ std::string ChipStateSideFile(const std::string& path) {
 
 ChipStateResult LoadChipState(const std::string& path, ChipContents& contents) {
     ChipContents loaded; // erased
+    loaded.fuseByte = contents.fuseByte;
+    loaded.part = contents.part;
     ChipStateResult error;
     std::string text;
 

@@ -2,8 +2,10 @@
 // everything the chip keeps, and <path> is the flash alone as an Intel HEX file, a copy
 // that other tools can read:
 //
+//   part=AT90S8535      which part of the family the chip is (none: any part)
 //   lock=LB1,LB2        programmed lock bits, comma-separated; empty for none
-//   fstrt=unprogrammed  or programmed
+//   fstrt=unprogrammed  or programmed (the fuse in bit 0: FSTRT, or RCEN)
+//   fuses=DF            the fuse byte of the parts that have one
 //   eeprom=FFFF...      512 bytes as 1024 hex digits
 //   flash=intel-hex     the rest of the file is the flash as Intel HEX records
 //
@@ -42,7 +44,8 @@ using StateFileWriter =
 
 std::string ChipStateSideFile(const std::string& path);
 
-// Fills contents from the files; contents is changed only when the result is Ok().
+// Fills contents from the files; contents is changed only when the result is Ok(). Its
+// fuse byte and part on entry are what a chip whose files do not name them has.
 ChipStateResult LoadChipState(const std::string& path, ChipContents& contents);
 // Writes the state file, then the Intel HEX copy, each through write; creates the folder
 // when it does not exist.

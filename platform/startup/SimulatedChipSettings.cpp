@@ -29,6 +29,16 @@ std::string ParseWriteTime(const std::string& item, const std::string& value,
     return {};
 }
 
+// The value of the first "part=" item; empty when there is none.
+std::string PartItem(const std::string& text) {
+    std::stringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ','))
+        if (item.rfind("part=", 0) == 0)
+            return item.substr(5);
+    return {};
+}
+
 } // namespace
 
 std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings) {
@@ -41,7 +51,12 @@ std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSet
         const std::size_t eq = item.find('=');
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
-        if (key == "signature" && value.size() == 6) {
+        if (key == "part") {
+            parsed.part = sim::FindPartModel(value);
+            if (parsed.part == nullptr)
+                return std::string(kVariable) + ": the simulated chip cannot be a part named '" +
+                       value + "'";
+        } else if (key == "signature" && value.size() == 6) {
             std::array<std::uint8_t, 3> signature{};
             for (int i = 0; i < 3; ++i) {
                 unsigned byte = 0;
@@ -82,8 +97,17 @@ std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings
     return ParseSimulatedChipSettings(text, settings);
 }
 
+// The part first: the other settings change that part. A part other than the chip's puts a
+// new, erased chip of that part into the socket.
 void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
                                 sim::ProgrammingAdapter& adapter) {
+    if (settings.part != nullptr && settings.part != &adapter.Chip().Part()) {
+        adapter.Chip().SetPart(*settings.part);
+        sim::ChipContents fresh;
+        fresh.part = settings.part->name;
+        fresh.fuseByte = settings.part->fusePowerUp;
+        adapter.Chip().Memory().SetContents(fresh);
+    }
     if (settings.signature)
         adapter.Chip().SetSignature(*settings.signature);
     sim::ChipTimings timings = adapter.Chip().Memory().Timings();
@@ -96,6 +120,13 @@ void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
         adapter.SetMisoFault(*settings.miso);
     if (settings.socketEmpty)
         adapter.SetChipPresent(false);
+}
+
+const sim::PartModel& SimulatedPartFromEnvironment() {
+    const char* settings = std::getenv("TARVIK_SIM_CHIP");
+    const sim::PartModel* part =
+        settings == nullptr ? nullptr : sim::FindPartModel(PartItem(settings));
+    return part != nullptr ? *part : sim::DefaultPartModel();
 }
 
 } // namespace platform

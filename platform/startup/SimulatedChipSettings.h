@@ -2,6 +2,8 @@
 // one, for tests and demonstrations, through the environment variable TARVIK_SIM_CHIP: a
 // comma-separated list of
 //
+//   part=at90s2313         another part of the family (its name or short id): its sizes,
+//                          signature, busy values, lock and fuse bits, echo, write times
 //   signature=1E9301       another part's three signature bytes
 //   flash-write-us=6000    a slower (or faster) flash write, in microseconds, at most 1000000
 //   eeprom-write-us=6000   the same for the EEPROM
@@ -26,6 +28,7 @@ inline constexpr std::uint64_t kLongestSimulatedWriteUs = 1'000'000;
 
 // What the settings change; whatever is unset stays as the chip has it.
 struct SimulatedChipSettings {
+    const sim::PartModel* part = nullptr;
     std::optional<std::array<std::uint8_t, 3>> signature;
     std::optional<std::uint64_t> flashWriteUs;
     std::optional<std::uint64_t> eepromWriteUs;
@@ -43,5 +46,9 @@ std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings
 // Makes the adapter's chip what the settings say.
 void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
                                 sim::ProgrammingAdapter& adapter);
+
+// The part TARVIK_SIM_CHIP names (the AT90S8535 when it names none, or none the simulated
+// chip can be): what a session's chip is before its state is read.
+const sim::PartModel& SimulatedPartFromEnvironment();
 
 } // namespace platform

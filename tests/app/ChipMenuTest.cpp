@@ -302,7 +302,7 @@ TEST_F(ChipMenuTest, ChipInformationShowsSignatureLockModeAndFuse) {
          false,
          false,
          true,
-         "Signature: 1E 93 01 (Atmel, 8 KB flash, part 01: not an AT90S8535)\nLock mode: 1 (no "
+         "Signature: 1E 93 01 (Atmel, 8 KB flash, AT90S8515)\nLock mode: 1 (no "
          "lock)\nFSTRT: programmed (short start-up time)"},
         {"lock mode 2",
          {0x1E, 0x93, 0x03},

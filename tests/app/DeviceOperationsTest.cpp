@@ -34,8 +34,9 @@ TEST_F(Fixture, AHealthyChipKeepsCaptionsAndWaitsAndOnlyAddsTheReads) {
         return all;
     };
     const Case cases[] = {
-        // Enable, Chip Erase, the low and high byte of word 0.
-        {"Erase", 1000, 0, {"Erase", "Erase Ok"}, after({10}), 1 + 1 + 2},
+        // Enable, Chip Erase, then after the second reset sequence Enable again and the low
+        // and high byte of word 0.
+        {"Erase", 1000, 0, {"Erase", "Erase Ok"}, after({10, 200, 200, 200, 200}), 1 + 1 + 1 + 2},
         // Enable, then a write and a read for each of bytes 0 to 3.
         {"Program",
          1002,
@@ -280,7 +281,7 @@ TEST_F(Fixture, AnEraseThatLeavesWordZeroProgrammedSaysSo) {
     const std::string kText =
         "Erase did not complete: the chip still holds data.\n\nRaise the Byte delay and erase "
         "again.";
-    Dialog().m_nDelayByte = 2; // 20 ms: the chip's 18 ms erase is over when word 0 is read
+    Dialog().m_nDelayByte = 2;
     Chip().Memory().SetUnerasableBits(0, 0x80);
     bool heldInResetDuringBox = false;
     m_boxes.OnShow([&](const auto&) { heldInResetDuringBox = !m_adapter.Reset(); });
@@ -292,7 +293,7 @@ TEST_F(Fixture, AnEraseThatLeavesWordZeroProgrammedSaysSo) {
     EXPECT_EQ(BarPos(), 1);
     EXPECT_TRUE(heldInResetDuringBox);
     EXPECT_TRUE(m_adapter.Reset());
-    EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{400, 400, 400, 400, 20}));
+    EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{400, 400, 400, 400, 20, 400, 400, 400, 400}));
 }
 
 // Each lock setting is judged by the bits it asks for: Lock 1 Bit by LB1 alone, Lock 2 Bit

@@ -212,13 +212,13 @@ TEST_F(SettingsLimitTest, DelaysAboveTenAreUsedUpToAHundredAndLimitedBeyond) {
         EXPECT_EQ(Edit(1009)->text().toStdString(), std::to_string(c.loaded));
         EXPECT_EQ(Stored("DELAY BIT"), c.stored);
 
-        // An Erase waits by the loaded factor: four reset steps of 200 ms and 10 ms after the
-        // erase, each times the factor.
+        // An Erase waits by the loaded factor: four reset steps of 200 ms, 10 ms after the
+        // erase and the four reset steps again, each times the factor.
         m_clock->ClearSleeps();
         Click(1000);
-        EXPECT_EQ(m_clock->Sleeps(),
-                  (std::vector<DWORD>{200 * c.loaded, 200 * c.loaded, 200 * c.loaded,
-                                      200 * c.loaded, 10 * c.loaded}));
+        const DWORD step = 200 * c.loaded;
+        EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{step, step, step, step, 10 * c.loaded,
+                                                         step, step, step, step}));
         EXPECT_EQ(Dialog().m_Progress.GetWindowText(), "Erase Ok");
         m_dialog.reset();
     }

@@ -334,8 +334,8 @@ TEST_F(WindowDuringRunTest, WaitsKeepTheirLengthWhileTheWindowIsKeptAlive) {
     m_clock->ClearSleeps();
     const std::uint64_t start = m_clock->NowMicroseconds();
     Click(IDC_BUTTON_ERASE);
-    EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{200, 200, 200, 200, 10}));
-    EXPECT_GE(m_clock->NowMicroseconds() - start, 810'000u);
+    EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{200, 200, 200, 200, 10, 200, 200, 200, 200}));
+    EXPECT_GE(m_clock->NowMicroseconds() - start, 1'610'000u);
 }
 
 } // namespace

@@ -47,6 +47,8 @@ struct BarCase {
     // Sleeps done when the bar steps: the reset sequence's four, and for the lock
     // operations their wait after the instruction as well.
     std::size_t sleepsBeforeStep;
+    // All of the run's sleeps: Erase's second reset sequence, after its wait, adds four.
+    std::size_t sleeps;
 };
 
 // Erase steps the bar before its wait, the lock operations after theirs and after the
@@ -56,16 +58,19 @@ TEST_F(EngineTest, EachOperationCallsTheBarInItsOwnOrderAroundItsWaits) {
         {"erase",
          [](EngineRig& r) { r.operations.Erase(); },
          {"caption Erase", "range 0 1", "step 1", "pos 0", "open", "stepit", "caption Erase Ok"},
-         4},
+         4,
+         9},
         {"lock 1",
          [](EngineRig& r) { r.operations.LockBit(isp::LockChoice::Lock1); },
          {"caption Lock 1 Bit", "pos 0", "range 0 1", "step 1", "open", "stepit",
           "caption Lock 1 Bit Ok"},
+         5,
          5},
         {"lock 2",
          [](EngineRig& r) { r.operations.LockBit(isp::LockChoice::Lock2); },
          {"caption Lock 2 Bit", "pos 0", "range 0 1", "step 1", "open", "stepit",
           "caption Lock 2 Bit Ok"},
+         5,
          5},
     };
     for (const BarCase& c : cases) {
@@ -81,7 +86,7 @@ TEST_F(EngineTest, EachOperationCallsTheBarInItsOwnOrderAroundItsWaits) {
         c.run(Rig());
         EXPECT_EQ(Rig().frontEnd.calls, c.calls);
         EXPECT_EQ(sleepsAtStep, c.sleepsBeforeStep);
-        EXPECT_EQ(m_clock->Sleeps().size(), 5u);
+        EXPECT_EQ(m_clock->Sleeps().size(), c.sleeps);
     }
 }
 
@@ -159,7 +164,7 @@ TEST_F(EngineTest, ReadBackFailuresSayWhatTheChipHolds) {
         m_rig->port.Open(1);
         Rig().image.fill(0x00);
         Rig().nLastAddress = 7;
-        Rig().nDelayByte = 2; // 20 ms: the chip's 18 ms erase is over when word 0 is read
+        Rig().nDelayByte = 2; // every wait well past the chip's own times
         m_adapter.Chip().Memory().SetContents(sim::ChipContents{});
         c.fault(m_adapter.Chip().Memory());
         EXPECT_FALSE(c.run(Rig()));
@@ -251,7 +256,8 @@ TEST_F(EngineTest, RunDelaysAreHeldInRangeAndGivenBack) {
         m_clock->ClearSleeps();
         EXPECT_TRUE(Rig().operations.Erase());
         const std::vector<DWORD> expected{c.resetStepMs, c.resetStepMs, c.resetStepMs,
-                                          c.resetStepMs, c.eraseMs};
+                                          c.resetStepMs, c.eraseMs,     c.resetStepMs,
+                                          c.resetStepMs, c.resetStepMs, c.resetStepMs};
         EXPECT_EQ(m_clock->Sleeps(), expected);
         EXPECT_EQ(Rig().nDelayBit, c.stored);
         EXPECT_EQ(Rig().nDelayByte, c.stored);
@@ -293,6 +299,51 @@ public:
     int runs = 0;
     std::vector<std::pair<DWORD, BYTE>> written;
 };
+
+// A policy that waits only the chip's 20 ms before Programming Enable and nothing after the
+// erase: the RESET pulse that lets the chip listen again after Chip Erase still comes only
+// once the part's longest erase time has passed since the instruction, and the erase is
+// then checked in the new programming session.
+class EraseWithoutWait : public isp::TimingPolicy {
+public:
+    void ClockDelay() override {}
+    void ResetStepWait(isp::SerialLink&) override {
+        stepAt.push_back(platform::CurrentClock().NowMicroseconds());
+        if (stepAt.size() % 4 == 0)
+            ::Sleep(20);
+    }
+    void ChipEraseWait(isp::SerialLink&) override {
+        erasedAt = platform::CurrentClock().NowMicroseconds();
+    }
+    void FlashWriteWait(isp::SerialLink&, DWORD, BYTE) override {}
+    void EepromWriteWait(isp::SerialLink&, DWORD, BYTE) override {}
+    void LockBitsWait(isp::SerialLink&) override {}
+    void FuseWriteWait(isp::SerialLink&) override {}
+
+    std::vector<std::uint64_t> stepAt; // when each reset step's wait began
+    std::uint64_t erasedAt = 0;
+};
+
+TEST_F(EngineTest, EraseGivesResetItsPulseOnlyOnceTheEraseIsOver) {
+    EraseWithoutWait timing;
+    Rig().link.SetTiming(timing);
+    sim::ChipContents used;
+    used.flash.fill(0x00);
+    used.lockBit1Programmed = true;
+    m_adapter.Chip().Memory().SetContents(used);
+    m_adapter.Chip().ClearCounters();
+    EXPECT_TRUE(Rig().operations.Erase());
+    EXPECT_TRUE(Rig().frontEnd.messages.empty());
+    EXPECT_EQ(m_adapter.Chip().Contents(), sim::ChipContents{});
+    EXPECT_EQ(m_adapter.Chip().Counters().ignoredAfterErase, 0u);
+    EXPECT_EQ(m_adapter.Chip().Counters().programmingEnables, 2u);
+    ASSERT_EQ(timing.stepAt.size(), 8u);
+    // The wait after the second step ends where RESET rises: the third step's wait begins
+    // then.
+    EXPECT_GE(timing.stepAt[6] - timing.erasedAt, isp::at90s8535::kChipEraseMicroseconds);
+    EXPECT_LT(timing.stepAt[6] - timing.erasedAt, isp::at90s8535::kChipEraseMicroseconds + 2'000);
+    EXPECT_TRUE(m_adapter.Reset());
+}
 
 TEST_F(EngineTest, APolicyIsToldEveryHalfPeriodAndEveryByteWritten) {
     CountingTiming timing;

@@ -79,8 +79,19 @@ TEST_F(FastTimingTest, WritesArePolledUntilTheyReadBackAndNoLonger) {
     EXPECT_LT(m_timing->Statistics().nPollReads, 64u * 4);
 }
 
+// The bound is the AT90S8535's longest write (9 ms, at 3.2 V) and the margin: a 9 ms write
+// passes at factor 1, a 12 ms write only with more.
 TEST_F(FastTimingTest, AWriteSlowerThanTheByteWaitFailsWithItsAddressAndPassesWithMoreDelay) {
-    SetFlashWrite(6000);
+    SetFlashWrite(9000);
+    Rig(1);
+    Enter();
+    WritePattern(4);
+    EXPECT_FALSE(m_timing->TakeFailure());
+    m_link->EndProgram();
+    m_run.reset();
+    m_port.Close();
+
+    SetFlashWrite(12000);
     Rig(1);
     Enter();
     isp::WriteFlashByte(*m_link, 0x123, 0x5A);
@@ -110,7 +121,8 @@ TEST_F(FastTimingTest, ValuesPollingCannotSeeAreWaitedOutInFull) {
     m_timing->FlashWriteWait(*m_link, 0, 0xFF);
     isp::WriteEepromByte(*m_link, 7, 0xFF);
     m_timing->EepromWriteWait(*m_link, 7, 0xFF);
-    EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{8, 8}));
+    // (9 ms + 2 ms) x 2 each.
+    EXPECT_EQ(m_clock->Sleeps(), (std::vector<DWORD>{22, 22}));
     EXPECT_EQ(m_timing->Statistics().nWaited, 2u);
 
     // Any other EEPROM value is polled like the flash.

@@ -70,6 +70,8 @@ TEST_F(InstructionsTest, LockAndFuseWritesShowInTheirReadBack) {
 
     ChipErase(Link());
     Timing().ChipEraseWait(Link());
+    Link().InitialReset(); // the chip takes nothing more before a RESET pulse
+    ASSERT_TRUE(Link().ProgramEnable());
     EXPECT_EQ(LockAndFuses() & (at90s8535::kLockBit1 | at90s8535::kLockBit2),
               at90s8535::kLockBit1 | at90s8535::kLockBit2)
         << "an erase clears the lock bits";

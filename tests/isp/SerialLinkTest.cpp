@@ -205,6 +205,7 @@ TEST_F(SerialLinkTest, AWordWrittenThroughTheLinkReadsBack) {
     EnterProgramming();
     Exchange({0xAC, 0x80, 0x00, 0x00}); // chip erase
     Sleep(20);
+    EnterProgramming(); // after an erase the chip takes nothing before a RESET pulse
     Exchange({0x40, 0x0A, 0xBC, 0x3C});
     Sleep(4);
     Exchange({0x48, 0x0A, 0xBC, 0xA5});
@@ -220,6 +221,7 @@ TEST_F(SerialLinkTest, AWriteIssuedBeforeTheWriteTimeHasPassedIsLost) {
     EnterProgramming();
     Exchange({0xAC, 0x80, 0x00, 0x00});
     Sleep(20);
+    EnterProgramming();
     Exchange({0x40, 0x00, 0x05, 0x12});
     Exchange({0x48, 0x00, 0x05, 0x34}); // no wait
     Sleep(4);

@@ -184,12 +184,17 @@ TEST_F(InstructionTest, ChipEraseFillsBothMemoriesWithFFAndClearsTheLockBits) {
     contents.lockBit1Programmed = true;
     contents.lockBit2Programmed = true;
     Preload(contents);
+    sim::ChipTimings timings = Chip().Memory().Timings();
+    timings.erase = 30'000; // still running after the 20 ms of the next reset
+    Chip().Memory().SetTimings(timings);
     EnterProgramming();
     m_host.ChipErase();
+    m_host.SetReset(true); // the positive pulse the chip waits for after an erase
+    EnterProgramming();
     // While the erase runs, writes are lost.
     m_host.WriteFlash(0, false, 0x12);
     EXPECT_EQ(Chip().Counters().writesLost, 1u);
-    Sleep(18);
+    Sleep(10);
     EXPECT_EQ(Chip().Contents(), sim::ChipContents{});
     EXPECT_EQ(m_host.ReadLockAndFuses(), 0xDF);
     for (unsigned word : {0u, 1u, 2047u, 4095u}) {
@@ -282,8 +287,10 @@ TEST_F(InstructionTest, WritesSlowerThanTheProgrammersWaitAreLost) {
 TEST_F(InstructionTest, EepromWritesReplaceTheByteAndUseNineAddressBits) {
     EnterProgramming();
     m_host.WriteEeprom(0x1FF, 0x5A);
-    EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0xFF); // busy
-    Sleep(4);
+    EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0x00); // busy: erased first (P1)...
+    Sleep(2);
+    EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0xFF); // ...then written (P2)
+    Sleep(2);
     EXPECT_EQ(m_host.ReadEeprom(0x1FF), 0x5A);
     EXPECT_EQ(m_host.ReadEeprom(0x0FF), 0xFF);
     m_host.WriteEeprom(0x1FF, 0xA5); // erased first: not an AND of the two
@@ -346,9 +353,46 @@ TEST_F(LockTest, ModeThreeAnswersReadsWithTheReceivedByte) {
 
     m_host.ChipErase();
     Sleep(18);
+    EnterProgramming();
     EXPECT_EQ(m_host.ReadLockAndFuses(), 0xDF);
     EXPECT_EQ(m_host.ReadFlash(0x123, false), 0xFF);
     EXPECT_EQ(m_host.ReadSignature(1), 0x93);
+}
+
+// After Chip Erase the chip acts on nothing until RESET has had a positive pulse: reads
+// give back the byte received, as any instruction it does not answer, writes are dropped,
+// and the next Programming Enable after a reset finds it listening again.
+TEST_F(InstructionTest, AfterChipEraseNothingIsTakenUntilAResetPulse) {
+    Preload(Patterned());
+    EnterProgramming();
+    m_host.ChipErase();
+    Sleep(18); // the erase is over
+    ASSERT_TRUE(Chip().AwaitingResetPulse());
+    EXPECT_EQ(m_host.ReadFlash(0x000, false), 0x00) << "the address byte comes back";
+    EXPECT_EQ(m_host.ReadFlash(0x123, true), 0x23);
+    EXPECT_EQ(m_host.ReadSignature(1), 0x01);
+    EXPECT_EQ(m_host.ReadLockAndFuses(), 0x00);
+    m_host.WriteFlash(5, false, 0x12);
+    m_host.WriteEeprom(5, 0x12);
+    m_host.WriteLockBits(0xE0);
+    Sleep(10);
+    EXPECT_EQ(Chip().Counters().ignoredAfterErase, 7u);
+    EXPECT_EQ(Chip().Counters().writesLost + Chip().Counters().writesRefused, 0u);
+    EXPECT_EQ(Chip().Contents(), sim::ChipContents{}) << "the erase itself was done";
+    EXPECT_TRUE(Chip().InProgrammingMode());
+
+    // Another Programming Enable without the pulse changes nothing.
+    EXPECT_TRUE(m_host.Enable());
+    EXPECT_EQ(m_host.ReadFlash(0x000, false), 0x00);
+
+    m_host.SetReset(true);
+    EXPECT_FALSE(Chip().AwaitingResetPulse());
+    EnterProgramming();
+    EXPECT_EQ(m_host.ReadFlash(0x123, true), 0xFF);
+    EXPECT_EQ(m_host.ReadSignature(1), 0x93);
+    m_host.WriteFlash(5, false, 0x12);
+    Sleep(4);
+    EXPECT_EQ(m_host.ReadFlash(5, false), 0x12);
 }
 
 TEST_F(LockTest, LockBitsCanOnlyBeProgrammed) {

@@ -1,28 +1,65 @@
 #include "tools/cli/ChipChecks.h"
 
+#include "isp/Instructions.h"
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/Programmer.h"
 
 namespace cli {
 
-ChipIdentity IdentifyChip(isp::SerialLink& link) {
-    return isp::ReadChipIdentity(link, [] { Programmer::CheckStop(); });
+namespace {
+
+bool Hidden(const std::array<BYTE, 3>& s) {
+    return s[0] == 0x00 && s[1] == 0x01 && s[2] == 0x02;
 }
 
-void RequireAt90s8535(const ChipIdentity& chip, bool force, bool allowLocked) {
-    if (force)
-        return;
-    if (chip.SignatureHidden()) {
-        if (allowLocked)
-            return;
+const char* Article(const char* name) {
+    return name[0] == 'A' ? "an" : "a";
+}
+
+} // namespace
+
+const isp::Part* ChosenPart(const CliOptions& options) {
+    return options.part == "auto" ? nullptr : isp::FindPart(options.part);
+}
+
+const isp::Part& IdentifyPart(isp::SerialLink& link, const CliOptions& options, bool allowLocked) {
+    std::array<BYTE, 3> signature{};
+    for (BYTE i = 0; i < 3; ++i) {
+        Programmer::CheckStop();
+        signature[i] = isp::ReadSignatureByte(link, i);
+    }
+    const isp::Part* chosen = ChosenPart(options);
+    if (Hidden(signature)) {
+        if (allowLocked || options.force)
+            return chosen != nullptr ? *chosen : isp::DefaultPart();
         throw Failure{kChipDisagreed, "The chip is in lock mode 3: its signature cannot be read. "
                                       "'tarvik-cli erase' unlocks it (and clears the flash and "
                                       "the EEPROM)."};
     }
-    if (!chip.IsAt90s8535())
-        throw Failure{kChipDisagreed, "The chip's signature is " +
-                                          isp::SignatureText(chip.signature) +
-                                          ", not an AT90S8535's (1E 93 03)."};
+    const isp::Part* found = isp::PartWithSignature(signature);
+    if (chosen == nullptr) {
+        if (found != nullptr)
+            return *found;
+        throw Failure{kChipDisagreed, "The chip's signature is " + SignatureText(signature) +
+                                          ", which is no part in Tarvik's table (tarvik-cli "
+                                          "parts lists them); --part NAME --force treats it as "
+                                          "NAME."};
+    }
+    if (signature != chosen->signature && !options.force)
+        throw Failure{kChipDisagreed,
+                      "The chip's signature is " + SignatureText(signature) + ", not " +
+                          Article(chosen->name) + " " + chosen->name + "'s (" +
+                          SignatureText(chosen->signature) + ")" +
+                          (found != nullptr
+                               ? std::string(": it is ") + Article(found->name) + " " + found->name
+                               : std::string()) +
+                          ". --force treats it as " + Article(chosen->name) + " " + chosen->name +
+                          "."};
+    return *chosen;
+}
+
+ChipIdentity IdentifyChip(isp::SerialLink& link, const isp::Part& part) {
+    return isp::ReadChipIdentity(link, part, [] { Programmer::CheckStop(); });
 }
 
 void RequireReadable(const ChipIdentity& chip) {

@@ -1,5 +1,7 @@
 #include "tools/cli/CliOptions.h"
 
+#include "isp/Part.h"
+
 #include <charconv>
 #include <set>
 
@@ -7,10 +9,15 @@ namespace cli {
 
 namespace {
 
-std::optional<unsigned> Number(const std::string& text, unsigned lowest, unsigned highest) {
+// Decimal, or in base 16 with or without its 0x.
+std::optional<unsigned> Number(const std::string& text, unsigned lowest, unsigned highest,
+                               int base = 10) {
     unsigned value = 0;
+    const char* begin = text.data();
+    if (base == 16 && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        begin += 2;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = std::from_chars(begin, end, value, base);
     if (ec != std::errc() || ptr != end || text.empty() || value < lowest || value > highest)
         return std::nullopt;
     return value;
@@ -36,9 +43,9 @@ std::optional<int> PortNumber(const std::string& text) {
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     CliOptions o;
     std::vector<std::string> words;
-    const std::set<std::string> valued = {"--port",   "--bit-delay",   "--byte-delay",
-                                          "--sck-us", "--format",      "--trace-lines",
-                                          "--serial", "--serial-file", "--log"};
+    const std::set<std::string> valued = {
+        "--port",        "--bit-delay", "--byte-delay", "--sck-us",      "--format",
+        "--trace-lines", "--part",      "--serial",     "--serial-file", "--log"};
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
         std::string arg = arguments[i];
@@ -106,6 +113,12 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             delay(o.byteDelay, 1, 10);
         } else if (arg == "--sck-us") {
             delay(o.sckUs, 0, 1000);
+        } else if (arg == "--part") {
+            o.part = value;
+            if (value != "auto" && isp::FindPart(value) == nullptr)
+                o.error = "--part takes a part of Tarvik's table (tarvik-cli parts lists them) "
+                          "or auto, not '" +
+                          value + "'";
         } else if (arg == "--format") {
             o.format = formats::ParseFormatName(value);
             if (!o.format || *o.format == formats::Format::Elf)
@@ -149,10 +162,11 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     }
     const std::string& c = words[0];
     std::size_t wanted = 1;
-    if (c == "info" || c == "erase" || c == "blank" || c == "probe") {
+    if (c == "info" || c == "erase" || c == "blank" || c == "probe" || c == "parts") {
         o.command = c == "info"    ? Command::Info
                     : c == "erase" ? Command::Erase
                     : c == "blank" ? Command::Blank
+                    : c == "parts" ? Command::Parts
                                    : Command::Probe;
     } else if (c == "write" || c == "verify" || c == "read") {
         o.command = c == "write" ? Command::Write : c == "verify" ? Command::Verify : Command::Read;
@@ -190,13 +204,26 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         }
         o.lockMode = words[1] == "2" ? 2 : 3;
     } else if (c == "fuse") {
-        wanted = 3;
+        // fuse read; fuse NAME on|off (one bit by the part's name for it); fuse VALUE (the
+        // part's fuse byte, 0x00 to 0xFF).
         o.command = Command::FuseFstrt;
-        if (words.size() < 3 || words[1] != "fstrt" || (words[2] != "on" && words[2] != "off")) {
-            o.error = "fuse takes fstrt on or fstrt off";
+        const std::string what = words.size() > 1 ? words[1] : "";
+        if (what == "read") {
+            o.command = Command::FuseRead;
+            wanted = 2;
+        } else if (words.size() == 2 && Number(what, 0, 255, 16)) {
+            o.fuseValue = *Number(what, 0, 255, 16);
+            wanted = 2;
+        } else if (words.size() >= 3 && !what.empty() && (words[2] == "on" || words[2] == "off")) {
+            wanted = 3;
+            for (char ch : what)
+                o.fuseName += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+            o.fstrtOn = words[2] == "on";
+        } else {
+            o.error = "fuse takes read, a fuse bit's name and on or off (fuse fstrt on), or the "
+                      "fuse byte in hexadecimal (fuse 0xDF)";
             return o;
         }
-        o.fstrtOn = words[2] == "on";
     } else {
         o.error = "unknown command '" + c + "'";
         return o;
@@ -251,7 +278,11 @@ std::string CliUsage(const std::string& program) {
            "  eeprom verify FILE    compare the EEPROM with FILE\n"
            "  lock 2|3              program the lock bits: mode 2 stops programming, mode 3\n"
            "                        reading too; only erase undoes it (needs --yes)\n"
-           "  fuse fstrt on|off     program or unprogram the FSTRT (short start-up) fuse\n"
+           "  fuse fstrt on|off     program or unprogram the FSTRT (short start-up) fuse;\n"
+           "                        any fuse bit by the part's name for it (fuse boden on)\n"
+           "  fuse VALUE            write the part's fuse byte (hexadecimal, 0x00 to 0xFF)\n"
+           "  fuse read             the part's fuse bits by name, with their meaning\n"
+           "  parts                 the chips Tarvik knows: name, signature, flash, EEPROM\n"
            "  probe                 check the port, the adapter and the chip step by step\n"
            "\n"
            "Files are read as Intel HEX, Motorola S-records or ELF (avr-gcc's .elf: the flash\n"
@@ -270,7 +301,9 @@ std::string CliUsage(const std::string& program) {
            "                        for a chip clocked at 1 MHz or more; 0 as fast as the port)\n"
            "  --spec-timing         exactly the window's timing (slow; no read-back polling)\n"
            "  --format F            ihex, srec or binary: the format of FILE, whatever its name\n"
-           "  --force               go on with a chip whose signature is not an AT90S8535's\n"
+           "  --part NAME|auto      the chip (a name or short id of 'tarvik-cli parts'); auto,\n"
+           "                        the default, takes the part the signature names\n"
+           "  --force               go on with a chip whose signature is not the --part's\n"
            "  --yes                 confirm lock\n"
            "  --no-erase            write: do not erase first\n"
            "  --no-verify           write, eeprom write: do not verify\n"

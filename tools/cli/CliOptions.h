@@ -23,15 +23,20 @@ enum class Command {
     EepromWrite,
     EepromVerify,
     Lock,
-    FuseFstrt,
+    FuseFstrt, // a fuse written: by name on or off, or the fuse byte as a value
+    FuseRead,
     Probe,
+    Parts,
 };
 
 struct CliOptions {
     Command command = Command::None;
-    std::string file;     // write, verify, read, eeprom read/write/verify
-    int lockMode = 0;     // lock: 2 or 3
-    bool fstrtOn = false; // fuse fstrt on|off
+    std::string file;                  // write, verify, read, eeprom read/write/verify
+    int lockMode = 0;                  // lock: 2 or 3
+    bool fstrtOn = false;              // fuse fstrt on|off
+    std::string fuseName;              // fuse NAME on|off: the bit's name in lower case
+    std::optional<unsigned> fuseValue; // fuse VALUE: the part's fuse byte
+    std::string part = "auto";         // --part: a name or short id of the parts table, or auto
 
     int lpt = 1; // LPT1 to LPT3
     bool simulate = false;

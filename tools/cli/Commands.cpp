@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "formats/ImageFile.h"
 #include "isp/Instructions.h"
+#include "isp/PartOperations.h"
 #include "isp/RunControl.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
@@ -76,6 +77,9 @@ private:
         m_fileFormat = formats::FormatName(r.format);
         Verbose(m_o.file + ": " + m_fileFormat + ", " + std::to_string(image.SetCount()) +
                 " bytes for the " + MemoryName(memory));
+        // With --part the file is judged before the port is opened.
+        if (const isp::Part* chosen = ChosenPart(m_o))
+            RequireFits(image, *chosen);
         return image;
     }
 
@@ -91,13 +95,31 @@ private:
         return true;
     }
 
-    // Opens the port, takes the chip into programming mode and reads who it is.
-    ChipIdentity Start() {
+    // An image that reaches beyond the part's memory ends the command with status 2.
+    void RequireFits(const MemoryImage& image, const isp::Part& part) {
+        const std::size_t size =
+            image.Kind() == Memory::Flash ? part.nFlashBytes : part.nEepromBytes;
+        if (image.End() <= size)
+            return;
+        throw Failure{kUsageOrFile,
+                      Format("%s reaches %s byte 0x%04zX: the file holds %zu bytes of %s, the "
+                             "%s's %s has %zu.",
+                             m_o.file.c_str(), MemoryName(image.Kind()), image.End() - 1,
+                             image.End(), MemoryName(image.Kind()), part.name,
+                             MemoryName(image.Kind()), size)};
+    }
+
+    // Opens the port, takes the chip into programming mode and reads who it is: its
+    // signature chooses the part (or confirms --part), then the part tells the rest.
+    ChipIdentity Start(bool allowLocked = false) {
         m_p.OpenPort();
         Verbose("Port: " + m_p.PortDescription());
+        m_p.Begin(ChosenPart(m_o));
+        m_part = &IdentifyPart(Link(), m_o, allowLocked);
+        m_p.SetPart(*m_part);
+        Verbose("Part: " + std::string(m_part->name));
         Verbose("Timing: " + m_p.TimingDescription());
-        m_p.Begin();
-        const ChipIdentity chip = IdentifyChip(Link());
+        const ChipIdentity chip = IdentifyChip(Link(), *m_part);
         Verbose("Signature: " + SignatureText(chip.signature) + " (" +
                 SignatureMeaning(chip.signature) + "), lock mode " + std::to_string(chip.lockMode));
         return chip;
@@ -105,10 +127,7 @@ private:
 
     void Erase() {
         m_c.progress.Begin("Erasing", 1);
-        Programmer::CheckStop();
-        isp::ChipErase(Link());
-        m_p.Timing().ChipEraseWait(Link());
-        m_p.Restart();
+        m_p.Erase(*m_part);
         m_c.progress.End();
     }
 
@@ -134,7 +153,10 @@ private:
                            "0x%02X was written (waited %u ms; --byte-delay waits longer).",
                            failure->bEeprom ? "EEPROM" : "flash", failure->nAddress, failure->nRead,
                            failure->nExpected,
-                           static_cast<unsigned>(fast->ByteWaitBoundMicroseconds() / 1000))};
+                           static_cast<unsigned>((failure->bEeprom
+                                                      ? fast->EepromWaitBoundMicroseconds()
+                                                      : fast->ByteWaitBoundMicroseconds()) /
+                                                 1000))};
             }
         }
     }
@@ -143,6 +165,9 @@ private:
         Programmer::CheckStop();
         return memory == Memory::Flash ? isp::ReadFlashByte(Link(), static_cast<DWORD>(address))
                                        : isp::ReadEepromByte(Link(), static_cast<DWORD>(address));
+    }
+    std::size_t PartSize(Memory memory) const {
+        return memory == Memory::Flash ? m_part->nFlashBytes : m_part->nEepromBytes;
     }
 
     // Flash bytes that are to be 0xFF are left out: after the erase they are 0xFF already,
@@ -160,8 +185,7 @@ private:
         for (std::size_t i = 0; i < todo.size(); ++i) {
             Programmer::CheckStop();
             const auto a = static_cast<DWORD>(todo[i]);
-            isp::WriteFlashByte(Link(), a, image.At(a));
-            m_p.Timing().FlashWriteWait(Link(), a, image.At(a));
+            isp::WriteFlashByteAndWait(Link(), a, image.At(a));
             CheckWritten();
             m_c.progress.Advance(i + 1);
         }
@@ -182,8 +206,7 @@ private:
                 ++unchanged;
             } else {
                 Programmer::CheckStop();
-                isp::WriteEepromByte(Link(), static_cast<DWORD>(a), image.At(a));
-                m_p.Timing().EepromWriteWait(Link(), static_cast<DWORD>(a), image.At(a));
+                isp::WriteEepromByteAndWait(Link(), static_cast<DWORD>(a), image.At(a));
                 CheckWritten();
                 ++written;
             }
@@ -216,8 +239,9 @@ private:
 
     MemoryImage ReadMemory(Memory memory) {
         MemoryImage image(memory);
-        m_c.progress.Begin("Reading", image.Size());
-        for (std::size_t a = 0; a < image.Size(); ++a) {
+        const std::size_t size = PartSize(memory);
+        m_c.progress.Begin("Reading", size);
+        for (std::size_t a = 0; a < size; ++a) {
             image.Set(a, ReadByte(memory, a));
             m_c.progress.Advance(a + 1);
         }
@@ -255,8 +279,13 @@ private:
     int EepromWrite();
     int Lock();
     int Fuse();
+    int FuseRead();
+    int Parts();
+    // The fuse byte a `fuse` command asks for, from what the chip holds now.
+    BYTE FuseWanted(const ChipIdentity& chip);
 
     CommandContext& m_c;
+    const isp::Part* m_part = &isp::DefaultPart();
     const CliOptions& m_o;
     Programmer& m_p;
     std::uint64_t m_start;
@@ -289,6 +318,10 @@ int CommandRun::Run() {
         return Lock();
     case cli::Command::FuseFstrt:
         return Fuse();
+    case cli::Command::FuseRead:
+        return FuseRead();
+    case cli::Command::Parts:
+        return Parts();
     case cli::Command::Probe:
     case cli::Command::None:
         break;
@@ -297,7 +330,8 @@ int CommandRun::Run() {
 }
 
 int CommandRun::Info() {
-    const ChipIdentity chip = Start();
+    const ChipIdentity chip = Start(true);
+    const isp::Part& part = *m_part;
     std::fprintf(m_c.out, "Port:       %s\n", m_p.PortDescription().c_str());
     if (chip.SignatureHidden())
         std::fprintf(m_c.out, "Signature:  unreadable (lock mode 3; 'tarvik-cli erase' unlocks "
@@ -305,16 +339,58 @@ int CommandRun::Info() {
     else
         std::fprintf(m_c.out, "Signature:  %s (%s)\n", SignatureText(chip.signature).c_str(),
                      SignatureMeaning(chip.signature).c_str());
-    std::fprintf(m_c.out, "Lock mode:  %s\n", LockModeMeaning(chip.lockMode).c_str());
-    std::fprintf(m_c.out, "FSTRT fuse: %s\n", FstrtMeaning(chip.fstrtProgrammed).c_str());
+    if (!chip.SignatureHidden())
+        std::fprintf(m_c.out, "Memories:   %s flash, %s EEPROM\n", part.FlashSizeText().c_str(),
+                     part.EepromSizeText().c_str());
+    if (chip.lockBitsRead || chip.lockMode == 3)
+        std::fprintf(m_c.out, "Lock mode:  %s\n", LockModeMeaning(chip.lockMode).c_str());
+    else
+        std::fprintf(m_c.out, "Lock bits: not readable on the %s\n", part.name);
+    if (chip.SignatureHidden())
+        return kDone;
+    if (part.fuseAccess == isp::FuseAccess::BitZeroOfLockByte) {
+        // The one fuse of these parts, under its own name.
+        const isp::FuseBit& fuse = part.Fuses().back();
+        const bool programmed = (chip.fuses & fuse.nMask) == 0;
+        const std::string label = std::string(fuse.name) + " fuse:";
+        std::fprintf(m_c.out, "%-12s%s (%s)\n", label.c_str(),
+                     programmed ? "programmed" : "unprogrammed",
+                     programmed ? fuse.pszProgrammed : fuse.pszUnprogrammed);
+    } else if (chip.hasFuses) {
+        std::fprintf(m_c.out, "Fuses:      0x%02X: %s\n", chip.fuses,
+                     isp::FuseBitsText(part, chip.fuses, ", ").c_str());
+    } else {
+        std::fprintf(m_c.out, "Fuses:      none the serial interface reaches on the %s\n",
+                     part.name);
+    }
+    if (chip.hasCalibration)
+        std::fprintf(m_c.out, "Calibration: 0x%02X\n", chip.calibration);
+    return kDone;
+}
+
+// One line a part: the sizes in bytes, the values a byte reads while it is written (the
+// flash's, the EEPROM's while its cell is erased and then written), the names it goes by.
+int CommandRun::Parts() {
+    std::fprintf(m_c.out, "Part       Signature   Flash  EEPROM  Busy: flash  EEPROM  Names\n");
+    for (const isp::Part& part : isp::Parts()) {
+        std::string ids;
+        for (const char* id : part.ids)
+            if (id != nullptr)
+                ids += (ids.empty() ? "" : ", ") + std::string(id);
+        std::fprintf(m_c.out, "%-10s %s  %6u  %6u        %02X     %02X %02X   %s\n", part.name,
+                     SignatureText(part.signature).c_str(), part.nFlashBytes, part.nEepromBytes,
+                     part.nFlashBusy, part.nEepromBusyFirst, part.nEepromBusySecond, ids.c_str());
+    }
     return kDone;
 }
 
 int CommandRun::EraseCommand() {
-    const ChipIdentity chip = Start();
-    RequireAt90s8535(chip, m_o.force, true);
+    const ChipIdentity chip = Start(true);
     Erase();
-    const ChipIdentity after = IdentifyChip(Link());
+    // A chip whose lock mode 3 hid its signature shows it now: the part is told again.
+    m_part = &IdentifyPart(Link(), m_o, false);
+    m_p.SetPart(*m_part);
+    const ChipIdentity after = IdentifyChip(Link(), *m_part);
     if (after.lockMode != 1)
         throw Failure{kChipDisagreed, "The chip still reads lock mode " +
                                           std::to_string(after.lockMode) + " after the erase."};
@@ -324,10 +400,11 @@ int CommandRun::EraseCommand() {
 }
 
 int CommandRun::Blank() {
-    const ChipIdentity chip = Start();
+    const ChipIdentity chip = Start(true);
     RequireReadable(chip);
-    m_c.progress.Begin("Checking", formats::kFlashBytes);
-    for (std::size_t a = 0; a < formats::kFlashBytes; ++a) {
+    const std::size_t size = m_part->nFlashBytes;
+    m_c.progress.Begin("Checking", size);
+    for (std::size_t a = 0; a < size; ++a) {
         const BYTE got = ReadByte(Memory::Flash, a);
         if (got != 0xFF) {
             m_c.progress.End(false);
@@ -338,7 +415,7 @@ int CommandRun::Blank() {
         m_c.progress.Advance(a + 1);
     }
     m_c.progress.End();
-    Summary(Format("Blank: all 8192 bytes of the flash read 0xFF (%.1f s).", Seconds()));
+    Summary(Format("Blank: all %zu bytes of the flash read 0xFF (%.1f s).", size, Seconds()));
     return kDone;
 }
 
@@ -350,8 +427,8 @@ int CommandRun::Write() {
     MemoryImage serialEeprom(Memory::Eeprom);
     m_station.PlaceSerial(image, serialEeprom);
     const ChipIdentity chip = Start();
-    m_station.ChipIdentified(chip);
-    RequireAt90s8535(chip, m_o.force, false);
+    m_station.ChipIdentified(chip, *m_part);
+    RequireFits(image, *m_part);
     if (m_o.noErase)
         RequireProgrammable(chip);
     else
@@ -404,7 +481,8 @@ int CommandRun::VerifyCommand(Memory memory) {
     const MemoryImage image = ReadFile(memory);
     if (NothingFor(image, "verified"))
         return kDone;
-    const ChipIdentity chip = Start();
+    const ChipIdentity chip = Start(true);
+    RequireFits(image, *m_part);
     RequireReadable(chip);
     const std::size_t verified = Verify(image);
     Summary(Format("Verified %zu bytes of the %s in %.1f s: they match %s.", verified,
@@ -416,13 +494,14 @@ int CommandRun::Read(Memory memory) {
     // A file that cannot be made is found before the chip is read, not after.
     if (const formats::FileResult r = formats::CheckImageDestination(m_o.file); !r.ok)
         throw Failure{kUsageOrFile, r.message + "; nothing was read from the chip."};
-    const ChipIdentity chip = Start();
+    const ChipIdentity chip = Start(true);
     RequireReadable(chip);
     const MemoryImage image = ReadMemory(memory);
     m_p.Release();
     // The erased rest of the flash says nothing; the EEPROM is always read whole.
-    const std::size_t end =
-        memory == Memory::Flash && !m_o.all ? formats::EndWithoutErasedTail(image) : image.Size();
+    const std::size_t end = memory == Memory::Flash && !m_o.all
+                                ? formats::EndWithoutErasedTail(image)
+                                : PartSize(memory);
     SaveFile(image, end);
     return kDone;
 }
@@ -432,7 +511,7 @@ int CommandRun::EepromWrite() {
     if (NothingFor(image, "written"))
         return kDone;
     const ChipIdentity chip = Start();
-    RequireAt90s8535(chip, m_o.force, false);
+    RequireFits(image, *m_part);
     RequireProgrammable(chip);
     std::size_t unchanged = 0;
     const std::size_t written = WriteEeprom(image, unchanged);
@@ -447,40 +526,107 @@ int CommandRun::EepromWrite() {
     return kDone;
 }
 
+// On a part that cannot read its lock bits, lock mode 3 shows as the hidden signature;
+// lock mode 2 leaves nothing to read, and the summary says so.
 int CommandRun::Lock() {
-    const ChipIdentity chip = Start();
+    const ChipIdentity chip = Start(true);
     if (chip.lockMode >= m_o.lockMode) {
         Summary("The chip is in lock mode " + std::to_string(chip.lockMode) + " already.");
         return kDone;
     }
-    RequireAt90s8535(chip, m_o.force, false);
     Programmer::CheckStop();
-    isp::WriteLockBits(Link(),
-                       m_o.lockMode == 2 ? isp::at90s8535::kLockMode2 : isp::at90s8535::kLockMode3);
-    m_p.Timing().LockBitsWait(Link());
-    const ChipIdentity after = IdentifyChip(Link());
-    if (after.lockMode < m_o.lockMode)
+    isp::WriteLockMode(Link(), *m_part, m_o.lockMode);
+    const ChipIdentity after = IdentifyChip(Link(), *m_part);
+    const bool checkable = m_part->LockBitsReadable() || m_o.lockMode == 3;
+    if (checkable && after.lockMode < m_o.lockMode)
         throw Failure{kChipDisagreed, "The chip reads lock mode " + std::to_string(after.lockMode) +
                                           " after writing the lock bits for mode " +
                                           std::to_string(m_o.lockMode) + "."};
     Summary("Lock mode " + LockModeMeaning(m_o.lockMode) +
-            " set; only 'tarvik-cli erase' undoes it.");
+            " set; only 'tarvik-cli erase' undoes it" +
+            (checkable ? "."
+                       : std::string("; the ") + m_part->name +
+                             " cannot read its lock bits, so it was not checked."));
     return kDone;
+}
+
+BYTE CommandRun::FuseWanted(const ChipIdentity& chip) {
+    const isp::Part& part = *m_part;
+    if (part.fuseAccess == isp::FuseAccess::None)
+        throw Failure{kChipDisagreed, std::string("The ") + part.name +
+                                          " has no fuse the serial interface can write."};
+    BYTE fuses = chip.fuses;
+    if (m_o.fuseValue) {
+        if (part.fuseAccess == isp::FuseAccess::BitZeroOfLockByte)
+            throw Failure{kUsageOrFile, std::string("The ") + part.name + "'s one fuse is " +
+                                            part.Fuses().back().name + ": fuse " +
+                                            part.Fuses().back().name + " on|off."};
+        return static_cast<BYTE>(*m_o.fuseValue);
+    }
+    for (const isp::FuseBit& bit : part.Fuses()) {
+        std::string name;
+        for (const char* c = bit.name; *c != '\0'; ++c)
+            name += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+        if (name != m_o.fuseName)
+            continue;
+        if (!bit.bWritable)
+            throw Failure{kChipDisagreed,
+                          std::string(bit.name) + " cannot be changed over the serial interface."};
+        return static_cast<BYTE>(m_o.fstrtOn ? fuses & ~bit.nMask : fuses | bit.nMask);
+    }
+    std::string names;
+    for (const isp::FuseBit& bit : part.Fuses())
+        if (bit.bWritable)
+            names += (names.empty() ? "" : ", ") + std::string(bit.name);
+    throw Failure{kUsageOrFile, std::string("The ") + part.name + " has no fuse named '" +
+                                    m_o.fuseName + "'; its fuses: " + names + "."};
 }
 
 int CommandRun::Fuse() {
     const ChipIdentity chip = Start();
-    RequireAt90s8535(chip, m_o.force, false);
     RequireProgrammable(chip);
+    const BYTE wanted = FuseWanted(chip);
     Programmer::CheckStop();
-    isp::WriteFstrt(Link(), m_o.fstrtOn ? TRUE : FALSE);
-    m_p.Timing().FuseWriteWait(Link());
-    const ChipIdentity after = IdentifyChip(Link());
-    if (after.fstrtProgrammed != m_o.fstrtOn)
-        throw Failure{kChipDisagreed, std::string("The FSTRT fuse still reads ") +
-                                          (after.fstrtProgrammed ? "programmed" : "unprogrammed") +
-                                          "."};
-    Summary("FSTRT fuse " + FstrtMeaning(m_o.fstrtOn) + ".");
+    isp::WriteFuses(Link(), *m_part, wanted);
+    const ChipIdentity after = IdentifyChip(Link(), *m_part);
+    // Only the bits the serial interface writes are compared.
+    BYTE writable = 0;
+    for (const isp::FuseBit& bit : m_part->Fuses())
+        if (bit.bWritable)
+            writable = static_cast<BYTE>(writable | bit.nMask);
+    if ((after.fuses & writable) != (wanted & writable)) {
+        if (m_part->fuseAccess == isp::FuseAccess::BitZeroOfLockByte)
+            throw Failure{kChipDisagreed,
+                          std::string("The ") + m_part->Fuses().back().name + " fuse still reads " +
+                              ((after.fuses & 0x01) == 0 ? "programmed" : "unprogrammed") + "."};
+        throw Failure{kChipDisagreed, Format("The fuses read 0x%02X after 0x%02X was written.",
+                                             after.fuses, wanted)};
+    }
+    std::string said;
+    if (m_part->fuseAccess == isp::FuseAccess::BitZeroOfLockByte) {
+        const isp::FuseBit& fuse = m_part->Fuses().back();
+        const bool programmed = (wanted & fuse.nMask) == 0;
+        said = std::string(fuse.name) + " fuse " +
+               (programmed ? "programmed (" : "unprogrammed (") +
+               (programmed ? fuse.pszProgrammed : fuse.pszUnprogrammed) + ").";
+    } else {
+        said = Format("Fuses 0x%02X: ", wanted) + isp::FuseBitsText(*m_part, wanted, ", ") + ".";
+    }
+    if (m_part->bFusePowerCycle)
+        said += std::string(" The ") + m_part->name +
+                " takes a changed fuse only at its next power-up: switch the board off and on.";
+    Summary(said);
+    return kDone;
+}
+
+int CommandRun::FuseRead() {
+    const ChipIdentity chip = Start(true);
+    RequireReadable(chip);
+    if (!chip.hasFuses)
+        throw Failure{kChipDisagreed, std::string("The ") + m_part->name +
+                                          " has no fuse the serial interface can read."};
+    std::fprintf(m_c.out, "Fuses of the %s: 0x%02X\n%s\n", m_part->name, chip.fuses,
+                 isp::FuseBitsText(*m_part, chip.fuses).c_str());
     return kDone;
 }
 

@@ -6,6 +6,7 @@
 #include "tools/cli/ExitStatus.h"
 
 #include "isp/Instructions.h"
+#include "isp/PartOperations.h"
 #include "port/ParallelPort.h"
 
 #include <string>
@@ -127,6 +128,7 @@ int RunProbe(CommandContext& c) {
         bool echoed = false;
         bool seenHigh = false;
         bool seenLow = false;
+        bool silentPart = false;
         while (attempt < kEnableAttempts && !echoed) {
             Programmer::CheckStop();
             ++attempt;
@@ -137,10 +139,18 @@ int RunProbe(CommandContext& c) {
                 seenLow = seenLow || b != 0xFF;
             }
             echoed = in[2] == 0x53;
+            // A part without the echo answers by its signature, before any extra pulse.
+            if (!echoed && attempt == 1) {
+                const auto answers = isp::AnswersWithoutEcho(link, ChosenPart(c.options));
+                if (answers && answers()) {
+                    silentPart = true;
+                    break;
+                }
+            }
             if (!echoed)
                 link.Clock();
         }
-        if (!echoed) {
+        if (!echoed && !silentPart) {
             link.EndProgram();
             if (!seenLow)
                 report.Bad("Enable", "Programming Enable not echoed in 32 attempts and MISO "
@@ -157,23 +167,43 @@ int RunProbe(CommandContext& c) {
                                      "--bit-delay 5), or the cable too long");
             return kPortOrAdapter;
         }
-        report.Ok("Enable",
-                  "Programming Enable echoed at attempt " + std::to_string(attempt) +
-                      (attempt > 1 ? " (the chip was out of step and came into step)" : ""));
+        if (silentPart)
+            report.Ok("Enable", "no echo, as this part gives none; its signature answers");
+        else
+            report.Ok("Enable",
+                      "Programming Enable echoed at attempt " + std::to_string(attempt) +
+                          (attempt > 1 ? " (the chip was out of step and came into step)" : ""));
 
-        const ChipIdentity chip = IdentifyChip(link);
+        std::array<BYTE, 3> signature{};
+        for (BYTE i = 0; i < 3; ++i) {
+            Programmer::CheckStop();
+            signature[i] = isp::ReadSignatureByte(link, i);
+        }
+        const isp::Part* chosen = ChosenPart(c.options);
+        const isp::Part* found = isp::PartWithSignature(signature);
+        const isp::Part& part =
+            chosen != nullptr ? *chosen : (found != nullptr ? *found : isp::DefaultPart());
+        const ChipIdentity chip = IdentifyChip(link, part);
         link.EndProgram();
         if (chip.SignatureHidden())
             report.Ok("Signature", "unreadable: the chip is in lock mode 3 ('tarvik-cli erase' "
                                    "unlocks it)");
-        else if (chip.IsAt90s8535())
+        else if (found != nullptr && (chosen == nullptr || chosen == found))
             report.Ok("Signature",
                       SignatureText(chip.signature) + ": " + SignatureMeaning(chip.signature));
         else
             report.Bad("Signature",
-                       SignatureText(chip.signature) + ": " + SignatureMeaning(chip.signature));
-        report.Ok("Lock", "mode " + LockModeMeaning(chip.lockMode) + ", FSTRT " +
-                              (chip.fstrtProgrammed ? "programmed" : "unprogrammed"));
+                       SignatureText(chip.signature) + ": " + SignatureMeaning(chip.signature) +
+                           (chosen != nullptr ? std::string(", not the --part ") + chosen->name
+                                              : std::string()));
+        if (!chip.lockBitsRead && chip.lockMode != 3)
+            report.Ok("Lock", std::string("not readable on the ") + part.name);
+        else if (part.fuseAccess == isp::FuseAccess::BitZeroOfLockByte)
+            report.Ok("Lock", "mode " + LockModeMeaning(chip.lockMode) + ", " +
+                                  part.Fuses().back().name + " " +
+                                  ((chip.fuses & 0x01) == 0 ? "programmed" : "unprogrammed"));
+        else
+            report.Ok("Lock", "mode " + LockModeMeaning(chip.lockMode));
     }
     std::fprintf(c.out, report.AnyBad() ? "Something is wrong: see the lines marked FAIL.\n"
                                         : "The port, the adapter and the chip answer as they "

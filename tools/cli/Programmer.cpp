@@ -1,5 +1,6 @@
 #include "tools/cli/Programmer.h"
 
+#include "isp/PartOperations.h"
 #include "platform/Machine.h"
 #include "platform/PortFindingText.h"
 #include "platform/StopSignals.h"
@@ -155,12 +156,11 @@ std::string Programmer::TimingDescription() const {
            ", byte delay " + std::to_string(m_options.byteDelay);
 }
 
-void Programmer::Begin() {
+void Programmer::Begin(const isp::Part* part) {
     CheckStop();
     m_run = std::make_unique<isp::TimingRun>(*m_timing);
     m_begun = true;
-    m_link->InitialReset();
-    if (!m_link->ProgramEnable())
+    if (!isp::EnterProgramming(*m_link, part))
         throw Failure{kPortOrAdapter,
                       "No chip answers on " + PortDescription() +
                           ": Programming Enable was not echoed in 32 attempts. Check that the "
@@ -168,10 +168,14 @@ void Programmer::Begin() {
                           "'tarvik-cli probe'."};
 }
 
-// The chip wants a new reset and Programming Enable after its erase.
-void Programmer::Restart() {
-    m_link->InitialReset();
-    if (!m_link->ProgramEnable())
+void Programmer::SetPart(const isp::Part& part) {
+    if (m_fast)
+        m_fast->SetPart(part);
+}
+
+void Programmer::Erase(const isp::Part& part) {
+    CheckStop();
+    if (!isp::EraseChip(*m_link, part))
         throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: Programming "
                                       "Enable was not echoed in 32 attempts."};
 }

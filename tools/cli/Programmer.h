@@ -26,10 +26,15 @@ public:
     void OpenPort();
     // "LPT1 (/dev/parport0, 0x378, ECP)", or the simulated PC's equivalent.
     std::string PortDescription() const;
-    // Reset and Programming Enable; Failure with status 3 when the chip never echoes.
-    void Begin();
-    // A new reset and Programming Enable, as the chip wants after a Chip Erase.
-    void Restart();
+    // Reset and Programming Enable; Failure with status 3 when the chip never echoes. A part
+    // without the echo (part, or with nullptr any part of the table) answers by its
+    // signature instead.
+    void Begin(const isp::Part* part);
+    // Chip Erase and its wait, then the RESET pulse and Programming Enable the chip wants
+    // before its next instruction; Failure with status 3 when it does not answer after it.
+    void Erase(const isp::Part& part);
+    // The part the timing follows from now on.
+    void SetPart(const isp::Part& part);
     // SCK, MOSI and RESET high: the chip leaves reset and runs. Only after Begin, or after
     // DrivingLines when a command moves the lines itself.
     void Release();

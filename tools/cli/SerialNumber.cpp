@@ -108,8 +108,8 @@ std::string SerialPlacementFault(const SerialPlacement& placement, std::size_t m
         return {};
     const char* memory = placement.memory == formats::Memory::Flash ? "flash" : "EEPROM";
     return "--serial: " + std::to_string(placement.size) + " bytes at " +
-           std::to_string(placement.address) + " do not fit the " + memory + " of " +
-           std::to_string(memorySize) + " bytes";
+           std::to_string(placement.address) + " do not fit the " + std::to_string(memorySize) +
+           "-byte " + memory;
 }
 
 std::uint64_t LargestSerial(const SerialPlacement& placement) {

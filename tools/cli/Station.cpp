@@ -7,8 +7,8 @@
 
 namespace cli {
 
-std::string PartNameForLog() {
-    return "AT90S8535";
+std::string PartNameForLog(const isp::Part& part) {
+    return part.name;
 }
 
 std::string AdapterNameForLog(const CliOptions&) {
@@ -18,7 +18,7 @@ std::string AdapterNameForLog(const CliOptions&) {
 Station::Station(const CliOptions& options) : m_o(options) {
     m_record.port = "LPT" + std::to_string(options.lpt);
     m_record.adapter = AdapterNameForLog(options);
-    m_record.part = PartNameForLog();
+    m_record.part = PartNameForLog(isp::DefaultPart()); // until the chip says which
     m_record.file = options.file;
 }
 
@@ -63,9 +63,17 @@ void Station::PlaceSerial(formats::MemoryImage& flash, formats::MemoryImage& eep
         image.Set(place.address + i, (*bytes)[i]);
 }
 
-void Station::ChipIdentified(const isp::ChipIdentity& chip) {
+void Station::ChipIdentified(const isp::ChipIdentity& chip, const isp::Part& part) {
     if (!chip.SignatureHidden())
         m_record.signature = isp::SignatureText(chip.signature);
+    m_record.part = PartNameForLog(part);
+    if (!m_o.serial)
+        return;
+    const SerialPlacement& place = *m_o.serial;
+    const std::size_t size =
+        place.memory == formats::Memory::Flash ? part.nFlashBytes : part.nEepromBytes;
+    if (const std::string fault = SerialPlacementFault(place, size); !fault.empty())
+        throw Failure{kUsageOrFile, fault + " of the " + part.name + "; nothing was written."};
 }
 
 void Station::ChipVerified() {

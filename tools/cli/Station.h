@@ -5,6 +5,7 @@
 
 #include "formats/MemoryImage.h"
 #include "isp/ChipIdentity.h"
+#include "isp/Part.h"
 #include "tools/cli/ChipLog.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/SerialCounter.h"
@@ -28,7 +29,9 @@ public:
     // The serial number's bytes: into the flash image (over the file's bytes there), or
     // into eeprom, an image of the serial number alone. Nothing without --serial.
     void PlaceSerial(formats::MemoryImage& flash, formats::MemoryImage& eeprom) const;
-    void ChipIdentified(const isp::ChipIdentity& chip);
+    // The chip and the part it is; Failure with status 2 when the serial number's place is
+    // beyond the part's memory.
+    void ChipIdentified(const isp::ChipIdentity& chip, const isp::Part& part);
     // The chip verified with its number: the number is used up. Failure with status 2 when
     // the counter cannot be advanced (the number is not handed out again even then).
     void ChipVerified();
@@ -48,9 +51,9 @@ private:
     bool m_verified = false; // the chip holds its number, whatever follows
 };
 
-// The names a log line gives the part and the cable: today's only part and the adapter the
+// The names a log line gives the part and the cable: the part's row, and the adapter the
 // port's programming lines are wired as.
-std::string PartNameForLog();
+std::string PartNameForLog(const isp::Part& part);
 std::string AdapterNameForLog(const CliOptions& options);
 
 } // namespace cli

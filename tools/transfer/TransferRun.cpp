@@ -1,6 +1,7 @@
 #include "tools/transfer/TransferRun.h"
 
 #include "base/Clock.h"
+#include "platform/AtomicFile.h"
 #include "platform/ErrorCodes.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/Trace.h"
@@ -305,5 +306,9 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
 } // namespace
 
 int RunTransfer(const TransferOptions& options, std::ostream& out, std::ostream& err) {
+    // A receive killed outright (kill -9) leaves its temporary file beside the destination;
+    // the next receive into it removes those that no running receive holds.
+    if (options.command == TransferOptions::Command::Receive && !options.file.empty())
+        platform::RemoveStaleTemporaryFiles(options.file);
     return options.simulate ? RunSimulated(options, out, err) : RunOnThisPc(options, out, err);
 }

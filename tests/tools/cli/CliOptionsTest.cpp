@@ -40,6 +40,21 @@ TEST(CliOptions, OptionsStandBeforeOrAfterTheCommandAndDashDashEndsThem) {
     const auto fuse = ParseCliOptions(Words({"fuse", "fstrt", "on"}));
     EXPECT_EQ(fuse.command, Command::FuseFstrt);
     EXPECT_TRUE(fuse.fstrtOn);
+    EXPECT_EQ(fuse.fuseName, "fstrt");
+    EXPECT_EQ(fuse.part, "auto");
+
+    // A bit by the part's name for it, the fuse byte as a value, the fuses read; the part by
+    // a short id in any case.
+    const auto bit = ParseCliOptions(Words({"--part", "AT90s4433", "fuse", "BODEN", "off"}));
+    ASSERT_EQ(bit.error, "");
+    EXPECT_EQ(bit.part, "AT90s4433");
+    EXPECT_EQ(bit.fuseName, "boden");
+    EXPECT_FALSE(bit.fstrtOn);
+    const auto value = ParseCliOptions(Words({"fuse", "0xDA", "--part=t15"}));
+    ASSERT_EQ(value.error, "");
+    EXPECT_EQ(value.fuseValue, 0xDAu);
+    EXPECT_EQ(ParseCliOptions(Words({"fuse", "read"})).command, Command::FuseRead);
+    EXPECT_EQ(ParseCliOptions(Words({"parts"})).command, Command::Parts);
 }
 
 TEST(CliOptions, ThePortIsAnLptNumberOrItsDeviceNode) {
@@ -72,7 +87,12 @@ TEST(CliOptions, WhatACommandDoesNotTakeIsRefused) {
         {{"eeprom", "erase", "x"}, "eeprom takes read, write or verify"},
         {{"lock", "1", "--yes"}, "lock takes the lock mode to reach"},
         {{"lock", "3"}, "lock 3 needs --yes"},
-        {{"fuse", "fstrt", "maybe"}, "fuse takes fstrt on or fstrt off"},
+        {{"fuse", "fstrt", "maybe"}, "fuse takes read, a fuse bit's name and on or off"},
+        {{"fuse", "0x1FF"}, "fuse takes read"},
+        {{"info", "--part", "at90s9999"},
+         "--part takes a part of Tarvik's table (tarvik-cli parts lists them) or auto, not "
+         "'at90s9999'"},
+        {{"parts", "x"}, "unexpected argument 'x'"},
         {{"read", "x", "--no-erase"}, "--no-erase goes with write only"},
         {{"verify", "x", "--no-verify"}, "--no-verify goes with write and eeprom write only"},
         {{"write", "x", "--all"}, "--all goes with read only"},

@@ -55,7 +55,7 @@ TEST(SerialPlacement, TextsNotUnderstoodAreRefusedAndLeaveThePlacement) {
 TEST(SerialPlacement, MustFitTheMemory) {
     EXPECT_EQ(cli::SerialPlacementFault(Parsed("510:2"), 512), "");
     EXPECT_EQ(cli::SerialPlacementFault(Parsed("511:2"), 512),
-              "--serial: 2 bytes at 511 do not fit the EEPROM of 512 bytes");
+              "--serial: 2 bytes at 511 do not fit the 512-byte EEPROM");
     EXPECT_NE(cli::SerialPlacementFault(Parsed("flash@8192:1"), 8192), "");
 }
 

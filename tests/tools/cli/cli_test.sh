@@ -151,12 +151,23 @@ eeprom)
     expect_text "too large" "$dir/err" "the file has 600 bytes, more than the 512 of the 512-byte EEPROM"
     ;;
 signature)
-    run "write to another part" 1 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" write "$blink"
-    expect_text "refusal" "$dir/err" "tarvik-cli: The chip's signature is 1E 93 01, not an AT90S8535's (1E 93 03)."
+    # A signature of no part in the table: refused, with the way round it.
+    run "write to an unknown part" 1 env TARVIK_SIM_CHIP=signature=1E9399 "$cli" "$sim" write "$blink"
+    expect_text "refusal" "$dir/err" "tarvik-cli: The chip's signature is 1E 93 99, which is no part in Tarvik's table (tarvik-cli parts lists them); --part NAME --force treats it as NAME."
     run "nothing was erased" 0 "$cli" "$sim" blank
+    run "info on an unknown part" 1 env TARVIK_SIM_CHIP=signature=1E9399 "$cli" "$sim" info
+    run "write --part --force" 0 env TARVIK_SIM_CHIP=signature=1E9399 "$cli" "$sim" --part 8535 --force write "$blink"
+    # --part names the chip expected: another part's signature stops the command.
+    run "--part another part" 1 "$cli" "$sim" --part at90s8515 write "$blink"
+    expect_text "--part refusal" "$dir/err" "tarvik-cli: The chip's signature is 1E 93 03, not an AT90S8515's (1E 93 01): it is an AT90S8535. --force treats it as an AT90S8515."
+    run "--part the right part" 0 "$cli" "$sim" --part AT90S8535 verify "$blink"
+    # The signature of a part in the table names it.
     run "info on another part" 0 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" info
-    expect_text "info meaning" "$dir/out" "Signature:  1E 93 01 (Atmel, 8 KB flash, part 01: not an AT90S8535)"
-    run "write --force" 0 env TARVIK_SIM_CHIP=signature=1E9301 "$cli" "$sim" --force write "$blink"
+    expect_text "info meaning" "$dir/out" "Signature:  1E 93 01 (Atmel, 8 KB flash, AT90S8515)"
+    # The table, one line a part.
+    run "parts" 0 "$cli" parts
+    [ "$(grep -c '^AT90S\|^ATtiny' "$dir/out")" = 13 ] || fail "parts: not 13 parts in: $(cat "$dir/out")"
+    expect_text "parts" "$dir/out" "AT90S2313  1E 91 01    2048     128        7F     80 7F   at90s2313, 2313"
     run "info on the AT90S8535" 0 "$cli" "$sim" info
     expect_text "info" "$dir/out" "Signature:  1E 93 03 (Atmel, 8 KB flash, AT90S8535)"
     expect_text "info" "$dir/out" "Port:       LPT1 (simulated PC, 0x378, ECP)"
@@ -189,13 +200,16 @@ lock)
     expect_text "fstrt off" "$dir/out" "FSTRT fuse: unprogrammed"
     ;;
 polling)
-    # A chip whose writes take 6 ms: the 4 ms byte wait of byte delay 1 catches it, byte
-    # delay 2 (8 ms) is enough. Which byte is caught first depends on the machine's load: a
-    # program held off the processor for 2 ms meanwhile finds that byte done, rightly.
-    run "slow writes, byte delay 1" 1 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" write "$blink"
-    grep -qE "The flash byte at 0x[0-9A-F]{4} did not read back in time: it reads 0xFF, 0x[0-9A-F]{2} was written \(waited 4 ms" "$dir/err" ||
+    # The AT90S8535's longest write is 9 ms (at 3.2 V): such a chip is written at the default
+    # timing. One whose writes take 14 ms is caught by the 11 ms bound of byte delay 1 (the
+    # 9 ms and the timing's margin), and byte delay 2 (22 ms) is enough. Which byte is
+    # caught first depends on the machine's load: a program held off the processor for 3 ms
+    # meanwhile finds that byte done, rightly.
+    run "9 ms writes" 0 env TARVIK_SIM_CHIP=flash-write-us=9000 "$cli" "$sim" write "$blink"
+    run "slow writes, byte delay 1" 1 env TARVIK_SIM_CHIP=flash-write-us=14000 "$cli" "$sim" write "$blink"
+    grep -qE "The flash byte at 0x[0-9A-F]{4} did not read back in time: it reads 0xFF, 0x[0-9A-F]{2} was written \(waited 11 ms" "$dir/err" ||
         fail "slow writes: no byte named in: $(cat "$dir/err")"
-    run "slow writes, byte delay 2" 0 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" --byte-delay 2 write "$blink"
+    run "slow writes, byte delay 2" 0 env TARVIK_SIM_CHIP=flash-write-us=14000 "$cli" "$sim" --byte-delay 2 write "$blink"
     # --no-erase over bytes written before: the chip keeps the AND of the two, and says so.
     run "erase" 0 "$cli" "$sim" erase
     printf ':020000000F0FE0\n:00000001FF\n' > "$dir/low.hex"
@@ -222,12 +236,12 @@ records)
     run "missing file" 2 "$cli" "$sim" write "$dir/none.hex"
     expect_text "missing" "$dir/err" "$dir/none.hex: No such file or directory"
     run "chip untouched" 0 "$cli" "$sim" blank
-    # A chip whose state cannot be saved has lost what the command did: said once, status 2.
-    rm -f "$state"
+    # A folder cannot hold the chip's state: refused with status 2 before anything is done.
+    rm -f "$state" "$state.state"
     mkdir "$state"
-    run "write, state not saved" 2 "$cli" "$sim" write "$blink"
-    [ "$(grep -c 'could not be saved' "$dir/err")" = 1 ] ||
-        fail "unsaved state: not said once in: $(cat "$dir/err")"
+    run "write, state a folder" 2 "$cli" "$sim" write "$blink"
+    expect_text "folder refused" "$dir/err" "tarvik-cli: The simulated chip cannot be kept in $state: $state is a folder, not a file."
+    [ -z "$(ls -A "$state")" ] || fail "state a folder: something was made in it"
     ;;
 files)
     # The files people have, each with what tarvik-cli makes of it and its status. A file
@@ -497,7 +511,7 @@ station)
     [ "$(cat "$sn")" = 4 ] || fail "the counter holds $(cat "$sn"), not 4"
     [ -e "$sn.taken" ] && fail "a journal is left with nothing at work: $(cat "$sn.taken")"
     # Writes too slow for the byte wait: the chip fails, and its number goes to the next one.
-    run "failing write" 1 env TARVIK_SIM_CHIP=flash-write-us=6000 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    run "failing write" 1 env TARVIK_SIM_CHIP=flash-write-us=14000 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
     [ "$(cat "$sn")" = 4 ] || fail "a failed chip moved the counter to $(cat "$sn")"
     run "write after the failure" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn" --log "$log"
     [ "$(serial_at "$state")" = 0004 ] || fail "after the failure: the EEPROM reads $(serial_at "$state")"
@@ -586,6 +600,53 @@ records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
 serials = sorted(r["serial"] for r in records)
 assert serials == list(range(1, int(sys.argv[2]) + 1)), serials
 EOF
+    ;;
+part_*)
+    # One part of the table on the simulated chip of that part: a full random image of its
+    # flash written and read back identical, an image of its busy value verified, the
+    # EEPROM round trip, lock mode 2 and what info says then, an image one byte too large.
+    part=${group#part_}
+    on_part() { TARVIK_SIM_CHIP=part=$part "$@"; }
+    fast_part() { TARVIK_SIM_CHIP=part=$part,flash-write-us=100,eeprom-write-us=100 "$@"; }
+    on_part run "parts" 0 "$cli" parts
+    line=$(grep -i " $part," "$dir/out")
+    name=$(echo "$line" | awk '{ print $1 }')
+    flash=$(echo "$line" | awk '{ print $5 }')
+    eeprom=$(echo "$line" | awk '{ print $6 }')
+    busy=$(echo "$line" | awk '{ print $7 }')
+    [ -n "$name" ] && [ -n "$flash" ] && [ -n "$eeprom" ] || fail "$part: not in the table: $line"
+    head -c "$flash" /dev/urandom > "$dir/full.bin"
+    fast_part run "$name: write a full image" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.bin"
+    fast_part run "$name: read it back" 0 "$cli" "$sim" --sck-us 0 read --all "$dir/back.bin"
+    same_bytes "$name: flash round trip" "$dir/full.bin" "$dir/back.bin"
+    [ "$(wc -c < "$dir/back.bin")" = "$flash" ] || fail "$name: read is not $flash bytes"
+    # The busy value cannot be polled: each such byte is waited out, and reads back.
+    head -c 256 /dev/zero | tr '\000' "\\$(printf '%03o' "0x$busy")" > "$dir/busy.bin"
+    fast_part run "$name: write its busy value" 0 "$cli" "$sim" --sck-us 0 write "$dir/busy.bin"
+    fast_part run "$name: verify its busy value" 0 "$cli" "$sim" --sck-us 0 verify "$dir/busy.bin"
+    head -c "$eeprom" /dev/urandom > "$dir/ee.bin"
+    fast_part run "$name: eeprom write" 0 "$cli" "$sim" --sck-us 0 eeprom write "$dir/ee.bin"
+    fast_part run "$name: eeprom read" 0 "$cli" "$sim" --sck-us 0 eeprom read "$dir/ee-back.bin"
+    same_bytes "$name: eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
+    on_part run "$name: lock 2" 0 "$cli" "$sim" lock 2 --yes
+    on_part run "$name: info in lock mode 2" 0 "$cli" "$sim" info
+    if grep -q "Lock bits: not readable on the $name" "$dir/out"; then
+        grep -q "Lock mode" "$dir/out" && fail "$name: a lock mode it cannot read: $(cat "$dir/out")"
+    else
+        expect_text "$name: lock mode 2" "$dir/out" "Lock mode:  2 (further programming disabled)"
+    fi
+    expect_text "$name: info names the part" "$dir/out" ", $name)"
+    on_part run "$name: erase" 0 "$cli" "$sim" erase
+    head -c $((flash + 1)) /dev/urandom > "$dir/over.bin"
+    on_part run "$name: one byte too large" 2 "$cli" "$sim" write "$dir/over.bin"
+    # Both sizes named (by the file reader for the largest parts, whose flash is the most
+    # any image holds).
+    expect_text "$name: too large" "$dir/err" "$((flash + 1)) bytes"
+    expect_text "$name: too large" "$dir/err" "$flash"
+    # Named with --part, the file is refused before the port is opened (a port that does
+    # not exist would say so otherwise).
+    on_part run "$name: too large with --part" 2 "$cli" "$sim" --port 3 --part "$part" write "$dir/over.bin"
+    on_part run "$name: blank after all" 0 "$cli" "$sim" blank
     ;;
 *)
     echo "unknown group $group"

@@ -1,0 +1,199 @@
+// The engine's operations on each part of the table, on the simulated chip of that part:
+// the window's runs with the part's sizes and lock bits, and the fast timing's waits.
+#include "isp/PartOperations.h"
+#include "isp/FastTiming.h"
+#include "isp/Instructions.h"
+#include "isp/Part.h"
+#include "tests/support/EngineRig.h"
+#include "tests/support/SimulatedMachineFixture.h"
+#include "tests/support/StandardScene.h"
+
+#include "sim/PartModel.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using testing_support::EngineRig;
+
+class PartOperationsTest : public testing_support::SimulatedMachineFixture {
+protected:
+    PartOperationsTest() : m_hardware(testing_support::InstallStandardScene(m_pc, m_adapter)) {}
+    ~PartOperationsTest() override {
+        m_rig.reset();
+        m_hardware.Attach(nullptr);
+    }
+    // A new rig on the simulated chip of the part, both told which part it is.
+    EngineRig& On(const char* name) {
+        m_adapter.Chip().SetPart(*sim::FindPartModel(name));
+        m_adapter.Chip().Memory().SetContents(sim::ChipContents{});
+        m_rig.emplace();
+        m_rig->operations.SetPart(*isp::FindPart(name));
+        return *m_rig;
+    }
+
+    sim::ProgrammingAdapter m_adapter;
+    sim::ParallelPortHardware& m_hardware;
+    std::optional<EngineRig> m_rig;
+};
+
+// Auto writes the part's whole flash and checks it; Blank reads exactly the part's words;
+// an image one byte larger than the flash is refused before any port is opened.
+TEST_F(PartOperationsTest, AutoFillsEachPartsFlashAndNoMore) {
+    for (const char* name : {"AT90S2313", "AT90S4433", "ATtiny15", "AT90S1200"}) {
+        SCOPED_TRACE(name);
+        EngineRig& rig = On(name);
+        const DWORD bytes = isp::FindPart(name)->nFlashBytes;
+        rig.LoadPattern(bytes - 1);
+        rig.nDelayByte = 1;
+        ASSERT_TRUE(rig.operations.Auto(rig.image, rig.nLastAddress));
+        EXPECT_TRUE(rig.frontEnd.messages.empty());
+        for (DWORD b = 0; b < bytes; ++b)
+            ASSERT_EQ(m_adapter.Chip().Contents().flash[b], rig.image[b]) << b;
+        EXPECT_EQ(rig.frontEnd.captions.back(), "Verfify Ok");
+        // Blank of the part's flash: its words, its own percentages, up to 99 %.
+        rig.frontEnd.captions.clear();
+        EXPECT_TRUE(rig.operations.Erase());
+        m_adapter.Chip().ClearCounters();
+        EXPECT_TRUE(rig.operations.Blank());
+        // Programming Enable (and on the part without its echo the signature) and a read of
+        // every byte.
+        const unsigned begin = isp::FindPart(name)->bEchoesEnable ? 1 : 4;
+        EXPECT_EQ(m_adapter.Chip().Counters().instructions, begin + bytes);
+        const auto& captions = rig.frontEnd.captions;
+        EXPECT_EQ(captions[captions.size() - 2], "Blank Check 99%");
+
+        rig.frontEnd.messages.clear();
+        rig.frontEnd.calls.clear();
+        EXPECT_FALSE(rig.operations.Program(rig.image, bytes));
+        ASSERT_EQ(rig.frontEnd.messages.size(), 1u);
+        EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::ImageTooLarge);
+        EXPECT_NE(rig.frontEnd.messages[0].text.find(std::to_string(bytes) + " bytes"),
+                  std::string::npos)
+            << rig.frontEnd.messages[0].text;
+        for (const std::string& call : rig.frontEnd.calls)
+            EXPECT_NE(call, "open");
+    }
+}
+
+// Lock 2 Bit is checked on every part, by its lock bits or, where they cannot be read, by
+// the signature lock mode 3 hides; Lock 1 Bit on such a part says what it could not check.
+TEST_F(PartOperationsTest, LockBitsAreCheckedAsFarAsThePartShowsThem) {
+    EngineRig& readable = On("AT90S4433");
+    readable.operations.LockBit(isp::LockChoice::Lock1);
+    EXPECT_TRUE(readable.frontEnd.messages.empty());
+    EXPECT_TRUE(m_adapter.Chip().Contents().lockBit1Programmed);
+    EXPECT_FALSE(m_adapter.Chip().Contents().lockBit2Programmed);
+    EXPECT_EQ(readable.frontEnd.captions.back(), "Lock 1 Bit Ok");
+
+    EngineRig& rig = On("AT90S8515");
+    rig.operations.LockBit(isp::LockChoice::Lock1);
+    EXPECT_EQ(rig.frontEnd.captions.back(), "Lock 1 Bit Ok");
+    ASSERT_EQ(rig.frontEnd.messages.size(), 1u);
+    EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::LockBitsUnchecked);
+    EXPECT_EQ(rig.frontEnd.messages[0].text,
+              "The AT90S8515 cannot read its lock bits back: whether it now refuses programming "
+              "could not be checked.");
+    EXPECT_TRUE(m_adapter.Chip().Contents().lockBit1Programmed);
+
+    rig.frontEnd.messages.clear();
+    rig.operations.LockBit(isp::LockChoice::Lock2);
+    EXPECT_TRUE(rig.frontEnd.messages.empty());
+    EXPECT_EQ(rig.frontEnd.captions.back(), "Lock 2 Bit Ok");
+
+    // A worn LB2 on the same part: its signature stays readable, and that shows.
+    EngineRig& worn = On("AT90S8515");
+    m_adapter.Chip().Memory().SetLockBitsThatWillNotProgram(false, true);
+    worn.operations.LockBit(isp::LockChoice::Lock2);
+    ASSERT_EQ(worn.frontEnd.messages.size(), 1u);
+    EXPECT_EQ(worn.frontEnd.messages[0].kind, isp::MessageKind::LockBitsNotTaken);
+    EXPECT_EQ(worn.frontEnd.captions.back(), "Lock 2 Bit");
+}
+
+// The AT90S1200 gives no echo: a run begins when its signature reads back, and a chip that
+// is not there still gives no device.
+TEST_F(PartOperationsTest, TheAt90s1200AnswersByItsSignature) {
+    EngineRig& rig = On("AT90S1200");
+    isp::ChipIdentity chip;
+    ASSERT_TRUE(rig.operations.ReadIdentity(chip));
+    EXPECT_TRUE(chip.IsPart());
+    EXPECT_FALSE(chip.lockBitsRead);
+    m_adapter.SetChipPresent(false);
+    EXPECT_FALSE(rig.operations.ReadIdentity(chip));
+    ASSERT_EQ(rig.frontEnd.messages.size(), 1u);
+    EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::NoDevice);
+}
+
+// The fast timing's bound follows the part (its longest datasheet wait and the margin), and
+// a byte of the part's busy value gets all of it: 0x7F on an AT90S2313, not 0xFF.
+TEST_F(PartOperationsTest, TheFastTimingWaitsOutThePartsBusyValue) {
+    struct Case {
+        const char* name;
+        BYTE busy;
+        BYTE polled;
+        DWORD flashMs;
+        DWORD eepromMs;
+    };
+    const Case cases[] = {
+        {"AT90S2313", 0x7F, 0xFF, 11, 11},
+        {"AT90S8535", 0xFF, 0x7F, 11, 11},
+        {"ATtiny15", 0xFF, 0x7F, 7, 11}, // 4.1 ms and 8.2 ms, each with 2 ms more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig& rig = On(c.name);
+        rig.port.Open(1);
+        isp::FastTiming fast(0, 1);
+        fast.SetPart(*isp::FindPart(c.name));
+        rig.link.SetTiming(fast);
+        isp::TimingRun run(fast);
+        ASSERT_TRUE(isp::EnterProgramming(rig.link, isp::FindPart(c.name)));
+        m_clock->ClearSleeps();
+        isp::WriteFlashByteAndWait(rig.link, 10, c.busy);
+        EXPECT_EQ(m_clock->Sleeps(), std::vector<DWORD>{c.flashMs});
+        EXPECT_EQ(fast.Statistics().nWaited, 1u);
+        isp::WriteFlashByteAndWait(rig.link, 12, c.polled);
+        EXPECT_EQ(fast.Statistics().nPolled, 1u);
+        EXPECT_FALSE(fast.TakeFailure());
+        EXPECT_EQ(m_adapter.Chip().Contents().flash[10], c.busy);
+        EXPECT_EQ(m_adapter.Chip().Contents().flash[12], c.polled);
+        m_clock->ClearSleeps();
+        const BYTE eepromBusy = isp::FindPart(c.name)->nEepromBusyFirst;
+        isp::WriteEepromByteAndWait(rig.link, 3, eepromBusy);
+        EXPECT_EQ(m_clock->Sleeps(), std::vector<DWORD>{c.eepromMs});
+        rig.link.EndProgram();
+    }
+}
+
+TEST(PartsTable, EveryRowIsWholeAndFoundByItsNamesAndSignature) {
+    for (const isp::Part& part : isp::Parts()) {
+        SCOPED_TRACE(part.name);
+        EXPECT_EQ(isp::FindPart(part.name), &part);
+        for (const char* id : part.ids)
+            if (id != nullptr)
+                EXPECT_EQ(isp::FindPart(id), &part) << id;
+        EXPECT_EQ(isp::PartWithSignature(part.signature), &part);
+        EXPECT_EQ(part.signature[0], 0x1E);
+        EXPECT_EQ(part.nFlashBytes & (part.nFlashBytes - 1), 0u) << "a power of two";
+        EXPECT_GT(part.nWaitColumns, 0u);
+        EXPECT_GE(part.LongestChipEraseUs(), part.waits[part.nWaitColumns - 1].nChipEraseUs);
+        EXPECT_TRUE(part.bEraseNeedsResetPulse);
+        EXPECT_EQ(part.nPageBytes, 0u) << "byte mode";
+        EXPECT_NE(part.source, nullptr);
+        // The simulated chip knows the same part with the same sizes and busy values.
+        const sim::PartModel* model = sim::FindPartModel(part.name);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->flashBytes, part.nFlashBytes);
+        EXPECT_EQ(model->eepromBytes, part.nEepromBytes);
+        EXPECT_EQ(model->flashBusy, part.nFlashBusy);
+        EXPECT_EQ(model->echoes, part.bEchoesEnable);
+    }
+    EXPECT_EQ(isp::Parts().size(), 13u);
+    EXPECT_EQ(&isp::DefaultPart(), isp::FindPart("at90s8535"));
+    EXPECT_EQ(isp::FindPart("AT90S9999"), nullptr);
+    EXPECT_EQ(isp::PartWithSignature({0x1E, 0x93, 0x99}), nullptr);
+}
+
+} // namespace
