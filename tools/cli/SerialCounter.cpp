@@ -20,9 +20,10 @@ namespace cli {
 
 namespace {
 
-// Who took a number: this boot of this PC, the process and its start time, which together
-// name one process even after its id is reused.
+// Who took a number: the PC, its boot, the process and its start time, which together name
+// one process even after its id is reused.
 struct Holder {
+    std::string host;
     std::string boot;
     long pid = 0;
     std::string start;
@@ -54,15 +55,30 @@ std::string StartTime(long pid) {
     return field;
 }
 
-Holder Me() {
-    const long pid = static_cast<long>(getpid());
-    return Holder{BootId(), pid, StartTime(pid)};
+// The PC's name, one word for the journal; "-" when it has none.
+std::string HostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "-";
+    std::string host = name;
+    for (char& c : host)
+        if (c == ' ' || c == '\t' || c == '\n')
+            c = '_';
+    return host;
 }
 
-// Gone only when this PC can tell: the same boot, and no process of that id and start time.
+Holder Me() {
+    const long pid = static_cast<long>(getpid());
+    return Holder{HostName(), BootId(), pid, StartTime(pid)};
+}
+
+// Gone only when this PC can tell: a process of an earlier boot, or one of this boot whose
+// id and start time no longer match a process. Another PC's station may be at work.
 bool IsGone(const Holder& h) {
-    if (h.boot.empty() || h.boot != BootId())
+    if (h.host != HostName() || h.boot.empty() || BootId().empty())
         return false;
+    if (h.boot != BootId())
+        return true;
     return StartTime(h.pid) != h.start;
 }
 
@@ -196,8 +212,8 @@ public:
             if (what == "used")
                 entry.used = true;
             else if (what == "taken")
-                good = good && static_cast<bool>(fields >> entry.holder.boot >> entry.holder.pid >>
-                                                 entry.holder.start);
+                good = good && static_cast<bool>(fields >> entry.holder.host >> entry.holder.boot >>
+                                                 entry.holder.pid >> entry.holder.start);
             else
                 good = false;
             if (!good) {
@@ -238,8 +254,8 @@ public:
             if (entry.used)
                 text += " used\n";
             else
-                text += " taken " + entry.holder.boot + " " + std::to_string(entry.holder.pid) +
-                        " " + entry.holder.start + "\n";
+                text += " taken " + entry.holder.host + " " + entry.holder.boot + " " +
+                        std::to_string(entry.holder.pid) + " " + entry.holder.start + "\n";
         }
         if (const int e =
                 platform::WriteFileAtomically(m_c.JournalPath(), text, platform::NewFile::Shared);

@@ -17,9 +17,10 @@
 // only when it is marked used, or when its station is gone (a crash, kill -9, a power cut):
 // such a number may be in a chip already, so it is counted as used, never given out again.
 // A crash therefore costs at most the numbers its station had taken, a gap in the batch and
-// never a duplicate. A station is judged gone only on this PC (its process id and start
-// time since this boot no longer match); a reservation of another PC is kept until that
-// station resolves it, which delays the counter but hands out nothing twice.
+// never a duplicate. A station is judged gone only by its own PC (it ran before the last
+// boot, or its process id and start time no longer match); a reservation of another PC is
+// kept until that station resolves it, which delays the counter but hands out nothing twice.
+// Taking a station for gone wrongly would cost a gap, never a duplicate either.
 #pragma once
 
 #include <cstdint>

@@ -180,6 +180,25 @@ TEST_F(SerialCounterTest, ANumberOfAStationAtWorkIsKeptWhileItLives) {
     EXPECT_EQ(Content(path), "3\n");
 }
 
+TEST_F(SerialCounterTest, ANumberOfAnotherPcIsKeptAndOneFromBeforeTheLastBootIsNot) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    Put(path, "1\n");
+    // The other PC's station may still be writing its chip; this PC's was ended by a reboot.
+    Put(counter.JournalPath(), std::string("1 taken another-pc some-boot 10 20\n") + "2 taken " +
+                                   host + " an-earlier-boot 10 20\n");
+    EXPECT_EQ(Take(counter), 3u);
+    Use(counter, 3);
+    EXPECT_EQ(Content(path), "1\n"); // waits for the other PC's number
+    EXPECT_NE(Content(counter.JournalPath()).find("\n1 taken another-pc some-boot 10 20\n"),
+              std::string::npos)
+        << Content(counter.JournalPath());
+    // The other PC's chip verified: the counter passes it, the lost 2 and the used 3.
+    Use(counter, 1);
+    EXPECT_EQ(Content(path), "4\n");
+    EXPECT_FALSE(Exists(counter.JournalPath()));
+}
+
 TEST_F(SerialCounterTest, AJournalThatIsNotThisProgramsIsRefusedRatherThanGuessedAt) {
     Put(path, "5\n");
     Put(counter.JournalPath(), "6 used\nseven taken\n");
