@@ -420,10 +420,11 @@ int CommandRun::Blank() {
 }
 
 int CommandRun::Write() {
+    m_station.OpenLog();
     MemoryImage image = ReadFile(Memory::Flash);
     if (NothingFor(image, "written"))
         return kDone;
-    m_station.Prepare();
+    m_station.TakeSerial();
     MemoryImage serialEeprom(Memory::Eeprom);
     m_station.PlaceSerial(image, serialEeprom);
     const ChipIdentity chip = Start();

@@ -24,12 +24,15 @@ Station::Station(const CliOptions& options) : m_o(options) {
 
 Station::~Station() = default; // a number taken and not used is given back
 
-void Station::Prepare() {
-    if (!m_o.logPath.empty()) {
-        if (const std::string error = m_log.Open(m_o.logPath); !error.empty())
-            throw Failure{kUsageOrFile, error + "; nothing was written to the chip."};
-    }
+void Station::OpenLog() {
+    if (m_o.logPath.empty())
+        return;
+    if (const std::string error = m_log.Open(m_o.logPath); !error.empty())
+        throw Failure{kUsageOrFile, error + "; nothing was written to the chip."};
     m_record.crc32 = FileCrc32(m_o.file);
+}
+
+void Station::TakeSerial() {
     if (!m_o.serial)
         return;
     const SerialPlacement& place = *m_o.serial;

@@ -23,9 +23,12 @@ public:
 
     bool Logs() const { return m_log.IsOpen(); }
 
-    // Before the chip: opens the log and takes the next number; Failure with status 2 when
-    // either cannot be had, or when the number does not fit its place.
-    void Prepare();
+    // First of all, so that even a file that cannot be read has its line: opens the log;
+    // Failure with status 2 when it cannot be.
+    void OpenLog();
+    // Before the chip: takes the next number; Failure with status 2 when it cannot be had,
+    // or when it does not fit its place.
+    void TakeSerial();
     // The serial number's bytes: into the flash image (over the file's bytes there), or
     // into eeprom, an image of the serial number alone. Nothing without --serial.
     void PlaceSerial(formats::MemoryImage& flash, formats::MemoryImage& eeprom) const;

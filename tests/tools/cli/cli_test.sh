@@ -552,12 +552,16 @@ EOF
     odd="$dir/$(printf 'fw "1"\n\351.hex')"
     cp "$blink" "$odd"
     run "odd file name" 0 "$cli" "$sim" write "$odd" --log "$dir/odd.jsonl"
+    # A file that cannot be read has its line too, before any chip.
+    run "missing file" 2 "$cli" "$sim" write "$dir/missing.hex" --log "$dir/odd.jsonl"
     python3 - "$dir/odd.jsonl" "$odd" << 'EOF' || fail "log: the odd name is not kept"
 import json, os, sys
-line = open(sys.argv[1], "rb").read()
-assert line.count(b"\n") == 1, line
-record = json.loads(line.decode("utf-8"))
-assert os.fsencode(record["file"]) == os.fsencode(sys.argv[2]), record["file"]
+lines = open(sys.argv[1], "rb").read()
+assert lines.count(b"\n") == 2, lines
+odd, missing = [json.loads(line) for line in lines.decode("utf-8").splitlines()]
+assert os.fsencode(odd["file"]) == os.fsencode(sys.argv[2]), odd["file"]
+assert (missing["result"], missing["crc32"], missing["signature"]) == ("failed", None, None), missing
+assert "missing.hex" in missing["message"], missing
 EOF
     # A write stopped by a signal gives its number back; one killed outright (a crash) may
     # have put its number into the chip, which is then never handed out again.
