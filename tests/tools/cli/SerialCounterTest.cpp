@@ -242,6 +242,21 @@ TEST_F(SerialCounterTest, AReservationNotUsedIsGivenBackAndAUsedOneStays) {
     EXPECT_EQ(Content(path), "2\n");
 }
 
+TEST_F(SerialCounterTest, ANumberWhoseChipVerifiedIsNeverGivenBackEvenWhenTheMarkFails) {
+    {
+        cli::SerialReservation r(counter, Take(counter));
+        // The counter cannot be read once the chip has verified.
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        std::string error;
+        EXPECT_FALSE(r.Used(error));
+        EXPECT_EQ(error, path + ": Is a directory");
+        ASSERT_EQ(rmdir(path.c_str()), 0);
+        Put(path, "1\n");
+    } // the reservation ends without giving 1 back: the chip has it
+    EXPECT_EQ(Take(counter), 2u);
+}
+
 TEST_F(SerialCounterTest, StationsSharingTheCounterNeverHandOutANumberTwice) {
     // Several processes, each taking numbers as fast as it can; a quarter of the chips fail.
     constexpr int kStations = 4;

@@ -564,6 +564,11 @@ assert os.fsencode(odd["file"]) == os.fsencode(sys.argv[2]), odd["file"]
 assert (missing["result"], missing["crc32"], missing["signature"]) == ("failed", None, None), missing
 assert "missing.hex" in missing["message"], missing
 EOF
+    # A log line that cannot be written is said after the chip is done, which keeps its number.
+    echo 30 > "$sn"
+    run "log on a full disk" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log /dev/full
+    expect_text "log on a full disk" "$dir/err" "tarvik-cli: the log /dev/full cannot be written: No space left on device; the chip itself is done."
+    [ "$(cat "$sn")" = 31 ] || fail "log on a full disk: the counter holds $(cat "$sn")"
     # A write stopped by a signal gives its number back; one killed outright (a crash) may
     # have put its number into the chip, which is then never handed out again.
     echo 20 > "$sn"
