@@ -35,6 +35,13 @@ std::string Format(const char* pattern, ...) {
     return text;
 }
 
+// "stopped by SIGTERM", for the log.
+std::string StoppedBy(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return name != nullptr ? std::string("stopped by SIG") + name
+                           : "stopped by signal " + std::to_string(signal);
+}
+
 const char* MemoryName(Memory memory) {
     return memory == Memory::Flash ? "flash" : "EEPROM";
 }
@@ -467,10 +474,10 @@ int CommandRun::RunLogged() {
         record("failed", failure.message);
         throw;
     } catch (const Interrupted& interrupted) {
-        record("stopped", std::string("stopped by SIG") + sigabbrev_np(interrupted.signal));
+        record("stopped", StoppedBy(interrupted.signal));
         throw;
     } catch (const isp::RunStopped&) {
-        record("stopped", std::string("stopped by SIG") + sigabbrev_np(Programmer::StopSignal()));
+        record("stopped", StoppedBy(Programmer::StopSignal()));
         throw;
     }
     if (const std::string error = m_station.Record("ok", m_summary, Seconds()); !error.empty())
