@@ -532,6 +532,11 @@ station)
     run "the chip kept its last write" 0 "$cli" "$sim" verify "$dir/flash.bin"
     run "serial without verify" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --no-verify
     run "log on a folder" 2 "$cli" "$sim" write "$blink" --log "$dir"
+    echo 9 > "$sn"
+    run "beyond a small part's EEPROM" 2 env TARVIK_SIM_CHIP=part=at90s2313 "$cli" --simulate="$dir/2313.hex" \
+        write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    expect_text "beyond a small part's EEPROM" "$dir/err" "--serial: 2 bytes at 496 do not fit the 128-byte EEPROM of the AT90S2313; nothing was written."
+    { [ "$(cat "$sn")" = 9 ] && [ ! -e "$sn.taken" ]; } || fail "a place beyond the EEPROM used up a number"
     # The log: one JSON line per chip, failures included; a failed chip has no number.
     python3 - "$log" "$blink" << 'EOF' || fail "log: not as written"
 import json, sys, zlib
