@@ -3,6 +3,7 @@
 #pragma once
 
 #include "formats/ImageFile.h"
+#include "isp/Adapters.h"
 #include "tools/cli/SerialNumber.h"
 
 #include <optional>
@@ -27,6 +28,7 @@ enum class Command {
     FuseRead,
     Probe,
     Parts,
+    Adapters,
 };
 
 struct CliOptions {
@@ -62,6 +64,12 @@ struct CliOptions {
     std::optional<SerialPlacement> serial; // --serial ADDRESS:SIZE[:FORMAT]
     std::string serialFile;                // --serial-file FILE
     std::string logPath;                   // --log FILE
+    std::string adapterName;               // --adapter, empty when not given
+    std::string wiringText;                // --wiring, empty when not given
+    // The cable the command runs on (ChooseAdapter fills it from the two above and the
+    // user's adapters file), and every cable known, for probe's search.
+    isp::Adapter adapter = isp::DefaultAdapter();
+    std::vector<isp::Adapter> knownAdapters;
 
     std::string error; // not empty when the command line is not understood
 };

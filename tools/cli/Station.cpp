@@ -1,5 +1,6 @@
 #include "tools/cli/Station.h"
 
+#include "platform/AdapterWiring.h"
 #include "tools/cli/Crc32.h"
 #include "tools/cli/ExitStatus.h"
 
@@ -11,8 +12,11 @@ std::string PartNameForLog(const isp::Part& part) {
     return part.name;
 }
 
-std::string AdapterNameForLog(const CliOptions&) {
-    return "tarvik";
+std::string AdapterNameForLog(const CliOptions& options) {
+    // A cable given pin by pin has no name of its own: its pins say which it was.
+    if (!options.wiringText.empty())
+        return "wiring " + platform::FormatAdapterWiring(options.adapter.wiring);
+    return options.adapter.name;
 }
 
 Station::Station(const CliOptions& options) : m_o(options) {

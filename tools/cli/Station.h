@@ -54,8 +54,8 @@ private:
     bool m_verified = false; // the chip holds its number, whatever follows
 };
 
-// The names a log line gives the part and the cable: the part's row, and the adapter the
-// port's programming lines are wired as.
+// The names a log line gives the part and the cable: the part's row, and the adapter chosen
+// (--adapter, the user's default, or the pins of --wiring).
 std::string PartNameForLog(const isp::Part& part);
 std::string AdapterNameForLog(const CliOptions& options);
 
