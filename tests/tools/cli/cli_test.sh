@@ -553,6 +553,140 @@ trace)
         echo "SKIP: no /dev/full here, the full-disk trace is not checked"
     fi
     ;;
+station)
+    # A batch: each chip's number from the counter file, used up only by a chip that
+    # verified, and a JSON line per chip in the log.
+    sn="$dir/sn.txt"
+    log="$dir/chips.jsonl"
+    serial_at() { # the state file: the EEPROM's two bytes at 0x1F0 as hex
+        "$cli" --simulate="$1" -q eeprom read "$1.ee.bin" &&
+            od -An -tx1 -j 496 -N 2 "$1.ee.bin" | tr -d ' \n'
+    }
+    for n in 1 2 3; do
+        run "write with serial $n" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+        expect_text "serial $n in the summary" "$dir/err" "Serial number $n in the EEPROM at 0x01F0 (2 bytes, le)."
+        [ "$(serial_at "$state")" = "0${n}00" ] || fail "serial $n: the EEPROM reads $(serial_at "$state")"
+    done
+    [ "$(cat "$sn")" = 4 ] || fail "the counter holds $(cat "$sn"), not 4"
+    [ -e "$sn.taken" ] && fail "a journal is left with nothing at work: $(cat "$sn.taken")"
+    # Writes too slow for the byte wait: the chip fails, and its number goes to the next one.
+    run "failing write" 1 env TARVIK_SIM_CHIP=flash-write-us=14000 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    [ "$(cat "$sn")" = 4 ] || fail "a failed chip moved the counter to $(cat "$sn")"
+    run "write after the failure" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn" --log "$log"
+    [ "$(serial_at "$state")" = 0004 ] || fail "after the failure: the EEPROM reads $(serial_at "$state")"
+    # Into the flash, as ASCII digits, over what the file has there.
+    run "serial in the flash" 0 "$cli" "$sim" write "$blink" --serial flash@0x10:6:dec --serial-file "$sn" --log "$log"
+    run "read the flash" 0 "$cli" "$sim" read --all "$dir/flash.bin"
+    [ "$(od -An -c -j 16 -N 6 "$dir/flash.bin" | tr -d ' ')" = 000005 ] ||
+        fail "flash serial: $(od -An -c -j 16 -N 6 "$dir/flash.bin")"
+    # A number that does not fit, or a counter that is no number: refused before the chip.
+    echo 256 > "$sn"
+    run "number too large" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:1 --serial-file "$sn"
+    expect_text "too large" "$dir/err" "serial number 256 of $sn does not fit 1 bytes (le), which hold 255 at most"
+    { [ "$(cat "$sn")" = 256 ] && [ ! -e "$sn.taken" ]; } || fail "a number that did not fit was used up"
+    echo twelve > "$sn"
+    run "counter not a number" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    expect_text "counter not a number" "$dir/err" "$sn does not hold a plain decimal number; nothing was written to the chip."
+    run "the chip kept its last write" 0 "$cli" "$sim" verify "$dir/flash.bin"
+    run "serial without verify" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --no-verify
+    run "log on a folder" 2 "$cli" "$sim" write "$blink" --log "$dir"
+    echo 9 > "$sn"
+    run "beyond a small part's EEPROM" 2 env TARVIK_SIM_CHIP=part=at90s2313 "$cli" --simulate="$dir/2313.hex" \
+        write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    expect_text "beyond a small part's EEPROM" "$dir/err" "--serial: 2 bytes at 496 do not fit the 128-byte EEPROM of the AT90S2313; nothing was written."
+    { [ "$(cat "$sn")" = 9 ] && [ ! -e "$sn.taken" ]; } || fail "a place beyond the EEPROM used up a number"
+    # The log: one JSON line per chip, failures included; a failed chip has no number.
+    python3 - "$log" "$blink" << 'EOF' || fail "log: not as written"
+import json, sys, zlib
+lines = open(sys.argv[1], "rb").read().decode("utf-8").splitlines()
+records = [json.loads(line) for line in lines]
+assert [r["serial"] for r in records] == [1, 2, 3, None, 4, 5], [r["serial"] for r in records]
+assert [r["result"] for r in records] == ["ok"] * 3 + ["failed"] + ["ok"] * 2
+crc = "%08x" % zlib.crc32(open(sys.argv[2], "rb").read())
+for r in records:
+    assert list(r) == ["time", "port", "adapter", "part", "signature", "file", "crc32",
+                       "serial", "result", "message", "seconds"], list(r)
+    assert (r["port"], r["adapter"], r["part"], r["signature"], r["file"], r["crc32"]) == \
+        ("LPT1", "tarvik", "AT90S8535", "1E 93 03", sys.argv[2], crc), r
+    assert r["time"].endswith("Z") and r["seconds"] > 0, r
+assert "did not read back in time" in records[3]["message"], records[3]
+assert records[4]["message"].endswith("Serial number 4 in the EEPROM at 0x01F0 (2 bytes, be)."), records[4]
+EOF
+    # A file name with a quote, a line end and a byte that is no UTF-8 comes back whole.
+    odd="$dir/$(printf 'fw "1"\n\351.hex')"
+    cp "$blink" "$odd"
+    run "odd file name" 0 "$cli" "$sim" write "$odd" --log "$dir/odd.jsonl"
+    # A file that cannot be read has its line too, before any chip.
+    run "missing file" 2 "$cli" "$sim" write "$dir/missing.hex" --log "$dir/odd.jsonl"
+    python3 - "$dir/odd.jsonl" "$odd" << 'EOF' || fail "log: the odd name is not kept"
+import json, os, sys
+lines = open(sys.argv[1], "rb").read()
+assert lines.count(b"\n") == 2, lines
+odd, missing = [json.loads(line) for line in lines.decode("utf-8").splitlines()]
+assert os.fsencode(odd["file"]) == os.fsencode(sys.argv[2]), odd["file"]
+assert (missing["result"], missing["crc32"], missing["signature"]) == ("failed", None, None), missing
+assert "missing.hex" in missing["message"], missing
+EOF
+    # A log line that cannot be written is said after the chip is done, which keeps its number.
+    echo 30 > "$sn"
+    run "log on a full disk" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log /dev/full
+    expect_text "log on a full disk" "$dir/err" "tarvik-cli: the log /dev/full cannot be written: No space left on device; the chip itself is done."
+    [ "$(cat "$sn")" = 31 ] || fail "log on a full disk: the counter holds $(cat "$sn")"
+    # The log names the cable: a row of the table by its name, a --wiring by its pins.
+    run "log on the stk200" 0 env TARVIK_SIM_CHIP=adapter=stk200 "$cli" "$sim" --adapter stk200 write "$blink" \
+        --log "$dir/cables.jsonl"
+    run "log on a wiring" 0 "$cli" "$sim" --wiring reset=3,sck=2,mosi=1,miso=10 write "$blink" --log "$dir/cables.jsonl"
+    python3 -c 'import json, sys
+cables = [json.loads(line)["adapter"] for line in open(sys.argv[1])]
+assert cables == ["stk200", "wiring reset=3,sck=2,mosi=1,miso=10"], cables
+' "$dir/cables.jsonl" || fail "log: the cables are not named"
+    # A write stopped by a signal gives its number back; one killed outright (a crash) may
+    # have put its number into the chip, which is then never handed out again.
+    echo 20 > "$sn"
+    slow="TARVIK_SIM_CHIP=flash-write-us=20000"
+    signalled TERM 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn" \
+        --log "$dir/stopped.jsonl"
+    [ "$status" = 143 ] || fail "stopped write: status $status"
+    python3 -c 'import json, sys
+r = json.loads(open(sys.argv[1]).read())
+assert (r["result"], r["message"], r["serial"]) == ("stopped", "stopped by SIGTERM", None), r
+' "$dir/stopped.jsonl" || fail "stopped write: its log line"
+    { [ "$(cat "$sn")" = 20 ] && [ ! -e "$sn.taken" ]; } || fail "a stopped write used up its number"
+    signalled KILL 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    grep -q '^20 taken ' "$sn.taken" || fail "the killed write's number is not kept: $(cat "$sn.taken")"
+    run "write after a crash" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn"
+    [ "$(serial_at "$state")" = 0015 ] || fail "after a crash: the EEPROM reads $(serial_at "$state")"
+    { [ "$(cat "$sn")" = 22 ] && [ ! -e "$sn.taken" ]; } || fail "after a crash: the counter holds $(cat "$sn")"
+    # Two stations on one counter and one log at once, each on its own chip: every chip
+    # that verified has a number of its own, and the log has a whole line for each.
+    echo 1 > "$sn"
+    : > "$log"
+    chips=8
+    for station in a b; do
+        (
+            i=0
+            while [ "$i" -lt "$chips" ]; do
+                fast "$cli" --simulate="$dir/$station.hex" -q --sck-us 0 write "$blink" --serial 0x1F0:2 \
+                    --serial-file "$sn" --log "$log" || echo "write failed" >> "$dir/$station.numbers"
+                serial_at "$dir/$station.hex" >> "$dir/$station.numbers"
+                echo >> "$dir/$station.numbers"
+                i=$((i + 1))
+            done
+        ) &
+    done
+    wait
+    sort "$dir/a.numbers" "$dir/b.numbers" > "$dir/numbers"
+    [ "$(sort -u "$dir/numbers" | wc -l)" = $((2 * chips)) ] ||
+        fail "two stations: numbers handed out twice: $(tr '\n' ' ' < "$dir/numbers")"
+    grep -q failed "$dir/numbers" && fail "two stations: a write failed"
+    [ "$(cat "$sn")" = $((2 * chips + 1)) ] || fail "two stations: the counter holds $(cat "$sn")"
+    python3 - "$log" $((2 * chips)) << 'EOF' || fail "two stations: the log is not whole"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+serials = sorted(r["serial"] for r in records)
+assert serials == list(range(1, int(sys.argv[2]) + 1)), serials
+EOF
+    ;;
 adapters)
     # The cables: every row of the table end to end on a simulated PC wired as that row,
     # the search for the cable, the buffers of a dongle in the trace, the user's own rows.
