@@ -2,8 +2,10 @@
 
 #include "isp/Part.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
+#include <sstream>
 
 namespace cli {
 
@@ -81,12 +83,27 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                           std::to_string(highest) + ", not '" + value + "'";
         };
         if (arg == "--port") {
-            if (const auto n = PortNumber(value))
-                o.lpt = *n;
-            else
+            // One port, or a station's several: 1,2,3.
+            o.ports.clear();
+            std::stringstream listed(value);
+            std::string one;
+            while (o.error.empty() && std::getline(listed, one, ',')) {
+                const auto n = PortNumber(one);
+                if (!n)
+                    o.error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
+                              "/dev/parport2, not '" +
+                              one + "'";
+                else if (std::find(o.ports.begin(), o.ports.end(), *n) != o.ports.end())
+                    o.error = "--port names LPT" + std::to_string(*n) + " twice";
+                else
+                    o.ports.push_back(*n);
+            }
+            if (o.error.empty() && o.ports.empty())
                 o.error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
                           "/dev/parport2, not '" +
                           value + "'";
+            if (o.error.empty())
+                o.lpt = o.ports.front();
         } else if (arg == "--simulate") {
             o.simulate = true;
             if (hasValue) {
@@ -146,6 +163,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             o.noVerify = true;
         } else if (arg == "--all") {
             o.all = true;
+        } else if (arg == "--loop") {
+            o.loop = true;
         } else if (arg == "-q" || arg == "--quiet") {
             o.quiet = true;
         } else if (arg == "-v" || arg == "--verbose") {
@@ -270,6 +289,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         o.error = "--serial needs the verify: a number is used up only by a chip that verified";
     else if (!o.logPath.empty() && o.command != Command::Write)
         o.error = "--log goes with write only";
+    else if (o.loop && o.command != Command::Write)
+        o.error = "--loop goes with write only";
+    else if (o.ports.size() > 1 && o.command != Command::Write)
+        o.error = "several ports go with write only";
     else if (o.command == Command::Lock && !o.yes)
         o.error = "lock " + std::to_string(o.lockMode) +
                   " needs --yes: only a chip erase undoes it, and the erase clears the flash "
@@ -310,6 +333,7 @@ std::string CliUsage(const std::string& program) {
            "\n"
            "Options:\n"
            "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
+           "  --port 1,2,3          write: the chips on several ports at once, one line each\n"
            "  --adapter NAME        the programming cable, by name (default: the one your\n"
            "                        adapters file names, else tarvik)\n"
            "  --wiring W            a cable of your own: "
@@ -338,6 +362,8 @@ std::string CliUsage(const std::string& program) {
            "                        le (default), be, dec or hex; used up once it verified\n"
            "  --serial-file FILE    the counter: the next number, in decimal (1 if missing)\n"
            "  --log FILE            write: one JSON line per chip appended to FILE\n"
+           "  --loop                write: a jig; wait for a chip, write it, wait for it to be\n"
+           "                        taken out, then for the next, until Ctrl+C\n"
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the adapter, the timing and the polling in detail\n"
            "  -h, --help            this text\n"

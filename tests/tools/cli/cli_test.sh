@@ -822,6 +822,45 @@ part_*)
     on_part run "$name: too large with --part" 2 "$cli" "$sim" --port 3 --part "$part" write "$dir/over.bin"
     on_part run "$name: blank after all" 0 "$cli" "$sim" blank
     ;;
+jig)
+    # A socket filled and emptied five times: five chips written, each with its number and
+    # its log line, and the loop ended by the signal once the fifth is out.
+    sn="$dir/sn.txt"
+    log="$dir/chips.jsonl"
+    five=in:1,out:0.6,in:1,out:0.6,in:1,out:0.6,in:1,out:0.6,in:1,out:600
+    signalled err "Chips: 5 good, 0 failed." TERM \
+        env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100,socket=$five \
+        "$cli" "$sim" --loop write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    [ "$status" = 143 ] || fail "jig: exit status $status after SIGTERM, expected 143"
+    [ "$(grep -c '^OK: remove the board$' "$dir/err")" = 5 ] || fail "jig: not five boards OK"
+    [ "$(grep -c '"result":"ok"' "$log")" = 5 ] || fail "jig: not five good lines in the log"
+    [ "$(wc -l < "$log")" = 5 ] || fail "jig: the log holds $(wc -l < "$log") lines, not 5"
+    if command -v python3 > /dev/null; then
+        python3 -c 'import json, sys; [json.loads(line) for line in open(sys.argv[1])]' "$log" ||
+            fail "jig: a log line is not JSON"
+    fi
+    for n in 1 2 3 4 5; do
+        grep -q "\"serial\":$n," "$log" || fail "jig: no chip with serial number $n in the log"
+    done
+    [ "$(cat "$sn")" = 6 ] || fail "jig: the counter holds $(cat "$sn"), not 6"
+    expect_text "jig: stopped" "$dir/err" "Terminated: stopped before the next instruction"
+    # A chip taken out while it is written fails, uses no number, and the loop goes on to
+    # the next one.
+    rm -f "$log"
+    signalled err "Chips: 1 good, 1 failed." TERM \
+        env TARVIK_SIM_CHIP=flash-write-us=5000,socket=in:0.2,out:0.6,in:5,out:600 \
+        "$cli" "$sim" --loop write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    [ "$status" = 143 ] || fail "jig, chip pulled: exit status $status, expected 143"
+    expect_text "jig: failed chip" "$dir/err" "FAILED: "
+    [ "$(cat "$sn")" = 7 ] || fail "jig, chip pulled: the counter holds $(cat "$sn"), not 7"
+    grep -q '"result":"failed"' "$log" || fail "jig: the pulled chip has no failed line"
+    # An empty socket: waited on until the signal, nothing written.
+    signalled err "Waiting for a chip on LPT1" TERM env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" --loop write "$blink"
+    [ "$status" = 143 ] || fail "jig, empty socket: exit status $status, expected 143"
+    expect_text "jig: empty count" "$dir/err" "Chips: 0 good, 0 failed."
+    run "loop with read" 2 "$cli" "$sim" --loop read "$dir/x.hex"
+    expect_text "loop with write only" "$dir/err" "--loop goes with write only"
+    ;;
 *)
     echo "unknown group $group"
     exit 2
