@@ -60,8 +60,10 @@ void CTarvikDlg::BuildWindow() {
 }
 
 void CTarvikDlg::UpdateTitle() {
+    const std::string part = ChipTypeTitle();
     setWindowTitle(QString::fromStdString(
-        WindowTitle(m_strCaption, m_strFileName, platform::CurrentMachine().IsSimulated())));
+        WindowTitle(part.empty() ? m_strCaption : m_strCaption + " - " + part, m_strFileName,
+                    platform::CurrentMachine().IsSimulated())));
 }
 
 void CTarvikDlg::RouteCommands() {
@@ -136,6 +138,8 @@ BOOL CTarvikDlg::OnInitDialog() {
             if (!information.empty())
                 menu.AppendMenu(MF_STRING, IDM_CHIP_INFORMATION, information);
         }
+        LoadChipType();
+        AppendChipTypeMenu(menu);
         if (!about.empty()) {
             menu.AppendMenu(MF_SEPARATOR);
             menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -166,6 +170,8 @@ void CTarvikDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         OnChipInformation();
         return;
     default:
+        if (OnChipTypeCommand(nID & 0xFFF0u))
+            return;
         break;
     }
     if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this))

@@ -34,7 +34,8 @@ class CDataExchange;
 
 namespace platform::ui {
 class BusyWindow;
-}
+class SystemMenu;
+} // namespace platform::ui
 
 class CTarvikDlg : public QDialog {
     Q_OBJECT
@@ -117,6 +118,20 @@ protected:
     // chip's signature, lock mode and FSTRT fuse in a box.
     void OnReadChipToFile();
     void OnChipInformation();
+
+    // The window menu's Chip Type (ChipTypeMenu.cpp): the submenu, the choice kept in the
+    // profile, the part the engine works on, and Detect's reading of the signature before
+    // an operation (FALSE when no part was found).
+    void AppendChipTypeMenu(platform::ui::SystemMenu& menu);
+    void LoadChipType();
+    BOOL OnChipTypeCommand(UINT nID);
+    BOOL PrepareChipType();
+    UINT ChipTypeId() const;
+    void UseChipType(const isp::Part& part);
+    // The part's name for the title when it is not the AT90S8535; empty otherwise.
+    std::string ChipTypeTitle() const;
+    // nullptr: Detect from the chip.
+    const isp::Part* m_pChipType = &isp::DefaultPart();
 
     // Hex loader.
     void OnButtonOpenHexFile();
