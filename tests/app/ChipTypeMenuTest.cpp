@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -174,5 +175,78 @@ TEST_F(ChipTypeMenuTest, DetectTakesThePartTheSignatureNames) {
     EXPECT_EQ(Chip().Contents().flash[0], 0x00) << "not erased";
     EXPECT_TRUE(Captions().empty());
 }
+
+} // namespace
+
+namespace {
+
+// Each part of the table through the window's buttons, on the simulated chip of that part:
+// a full random image of its flash written by Auto (which reads it back whole) and held
+// by the chip, an image of its busy value verified, lock mode 2 and what Chip
+// Information says then, an image one byte too large refused.
+class EveryPartThroughTheWindow : public ChipTypeMenuTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryPartThroughTheWindow, RoundTripBusyValueLockAndSize) {
+    const isp::Part& part = *isp::FindPart(GetParam());
+    PutPart(part.name);
+    Choose(std::string(kChipType) + "/" + part.name);
+    const DWORD bytes = part.nFlashBytes;
+
+    std::mt19937 random(bytes);
+    Dialog().m_FlashImage.fill(0);
+    for (DWORD b = 0; b < bytes; ++b)
+        Dialog().m_FlashImage[b] = static_cast<BYTE>(random() % 0xFF);
+    Dialog().m_nLastAddress = bytes - 1;
+    Dialog().m_bImageLoaded = TRUE;
+    Clear();
+    Dialog().OnButtonAuto();
+    ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(Caption(), "Verfify Ok");
+    const auto flash = ChipFlash();
+    for (DWORD b = 0; b < bytes; ++b)
+        ASSERT_EQ(flash[b], Dialog().m_FlashImage[b]) << b;
+
+    // The busy value, written and verified (the window waits every byte out).
+    Dialog().m_FlashImage.fill(part.nFlashBusy);
+    Dialog().m_nLastAddress = 63;
+    Clear();
+    Dialog().OnButtonAuto();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Caption(), "Verfify Ok");
+
+    Clear();
+    ClickLockRadio(1015); // Lock 1 Bit
+    Click(1014);
+    EXPECT_EQ(Caption(), "Lock 1 Bit Ok");
+    EXPECT_TRUE(Chip().Contents().lockBit1Programmed);
+    m_boxes.Clear();
+    Choose("Chip &Information...");
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string lockLine = part.LockBitsReadable()
+                                     ? "Lock mode: 2 (further programming disabled)"
+                                     : std::string("Lock bits: not readable on the ") + part.name;
+    EXPECT_NE(Boxes()[0].find(lockLine), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find(part.name), std::string::npos) << Boxes()[0];
+
+    Dialog().m_nLastAddress = bytes;
+    Clear();
+    Click(1002); // Program
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find(std::to_string(bytes) + " bytes"), std::string::npos);
+    EXPECT_EQ(Chip().Counters().framesReceived, 0u);
+}
+
+std::vector<const char*> PartNames() {
+    std::vector<const char*> names;
+    for (const isp::Part& part : isp::Parts())
+        names.push_back(part.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, EveryPartThroughTheWindow, ::testing::ValuesIn(PartNames()),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
