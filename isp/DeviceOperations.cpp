@@ -70,9 +70,7 @@ BOOL DeviceOperations::BeginRunOnPart(std::uint64_t nPulseNotBeforeUs) {
         return FALSE;
     if (!m_bConfirmPart)
         return TRUE;
-    std::array<BYTE, 3> signature{};
-    for (BYTE i = 0; i < 3; ++i)
-        signature[i] = ReadSignatureByte(m_link, i);
+    const std::array<BYTE, 3> signature = ReadSignature(m_link);
     if (signature == m_part->signature)
         return TRUE;
     const Part* found = PartWithSignature(signature);
@@ -94,9 +92,7 @@ BOOL DeviceOperations::DetectPart() {
         m_link.EndProgram();
         return FALSE;
     }
-    std::array<BYTE, 3> signature{};
-    for (BYTE i = 0; i < 3; ++i)
-        signature[i] = ReadSignatureByte(m_link, i);
+    const std::array<BYTE, 3> signature = ReadSignature(m_link);
     m_link.EndProgram();
     const Part* found = PartWithSignature(signature);
     if (found == nullptr) {

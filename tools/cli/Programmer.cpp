@@ -170,13 +170,6 @@ void Programmer::SetPart(const isp::Part& part) {
         m_fast->SetPart(part);
 }
 
-void Programmer::Erase(const isp::Part& part) {
-    CheckStop();
-    if (!isp::EraseChip(*m_link, part))
-        throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: Programming "
-                                      "Enable was not echoed in 32 attempts."};
-}
-
 void Programmer::Release() {
     if (!m_begun)
         return;
