@@ -18,9 +18,9 @@ std::string WithoutLineEnd(std::string text) {
 } // namespace
 
 bool StartSimulation(SimulatedPcSession& session) {
-    if (session.InUse()) {
-        std::fprintf(stderr, "%s\n", session.InUseMessage().c_str());
-        AfxMessageBox(nullptr, session.InUseMessage(), MB_ICONSTOP);
+    if (session.Refused() != SimulatedPcSession::Refusal::None) {
+        std::fprintf(stderr, "%s\n", session.RefusalMessage().c_str());
+        AfxMessageBox(nullptr, session.RefusalMessage(), MB_ICONSTOP);
         return false;
     }
     if (!session.Messages().empty()) {

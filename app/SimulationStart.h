@@ -5,5 +5,6 @@
 #include "platform/startup/SimulationSetup.h"
 
 // Returns false, having said why in a box (and on stderr), when the program must end with
-// status 1: another program holds the simulated chip.
+// status 1 (another program holds the simulated chip, or its lock cannot be had) or 2
+// (the state path names something that is not a file).
 bool StartSimulation(SimulatedPcSession& session);

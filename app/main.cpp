@@ -3,6 +3,7 @@
 #include "app/tarvik.h"
 #include "platform/Machine.h"
 #include "platform/Profile.h"
+#include "platform/StopSignals.h"
 #include "platform/startup/PlatformOptions.h"
 #include "platform/startup/SimulatedChipSettings.h"
 #include "platform/startup/SimulationSetup.h"
@@ -42,31 +43,39 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromStdString(name));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
 
-    // A signal ends the program like closing its window, so the chip is saved and released.
+    // A signal ends the program like closing its window, so the chip is saved and released,
+    // and the program then ends with the signal's status.
     platform::ui::QuitOnSignals quitOnSignals;
+    // Lines on a closed stderr (`tarvik 2>&1 | head -1`) are lost; the window goes on.
+    platform::SurviveClosedPipes();
 
     std::optional<SimulatedPcSession> simulation;
     if (options.simulate) {
-        simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
-        if (!StartSimulation(*simulation))
-            return 1;
-        if (const std::string error =
-                platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
+        // Read before the state is touched: a setting that is not understood leaves every
+        // file as it was.
+        platform::SimulatedChipSettings chipSettings;
+        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(chipSettings);
             !error.empty()) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return 2;
         }
+        simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
+        if (!StartSimulation(*simulation)) // said in a box
+            return quitOnSignals.ExitStatus(
+                simulation->Refused() == SimulatedPcSession::Refusal::UnusablePath ? 2 : 1);
+        platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
             std::fprintf(stderr, "%s: %s", name.c_str(), simulation->LastFailure().c_str());
-            return 1;
+            return quitOnSignals.ExitStatus(1);
         }
         platform::SelectMachine(&simulation->Machine());
     }
 
+    theApp.m_strStartFile = options.file;
     theApp.InitInstance();
 
     platform::SelectMachine(nullptr);
     if (simulation)
         simulation->End();
-    return 0;
+    return quitOnSignals.ExitStatus(0);
 }

@@ -4,6 +4,9 @@
 // old file or the new one, never a mixture. On any failure the temporary file is removed
 // and the old file is left as it was.
 //
+// A target that is a symbolic link is written through: the file it points at is replaced
+// and the link stays. A replaced file keeps its mode, owner and group.
+//
 // The temporary file is created with O_CREAT | O_EXCL | O_NOFOLLOW, so that nothing
 // planted at its name (a link to some other file, in a folder others can write to) is ever
 // opened, and with mode 0600, or the mode of the file it replaces. While it exists it is
@@ -51,6 +54,7 @@ private:
     bool Fail(int error);
 
     std::string m_target;
+    std::string m_file; // the target with its links followed: the file that is replaced
     std::string m_temporary;
     int m_fd = -1;
     int m_slot = -1;
@@ -64,6 +68,11 @@ int WriteFileAtomically(const std::string& target, std::string_view content,
 // The same, for callers that report the reason: an empty string on success, otherwise
 // the system's text for the failure.
 std::string ReplaceFileAtomically(const std::string& target, std::string_view content);
+
+// Removes the temporary files of target's (".NAME.XXXXXXXXXX.tmp" beside it) that a
+// program killed during a write left behind: only regular files of ours that no program
+// holds open for writing. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::string& target);
 
 // The random part of temporary names comes from here; tests replace it to know the names
 // in advance. An empty source goes back to the random one.

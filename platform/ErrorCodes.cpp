@@ -44,6 +44,7 @@ constexpr ErrorEntry kErrorTexts[] = {
     {ERROR_BUSY, "The requested resource is in use."},
     {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
     {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
+    {ERROR_PIPE_NOT_CONNECTED, "No process is on the other end of the pipe."},
     {ERROR_DIRECTORY, "The directory name is invalid."},
     {ERROR_NO_SUCH_DEVICE, "A device which does not exist was specified."},
     {ERROR_IO_DEVICE, "The request could not be performed because of an I/O device error."},

@@ -160,8 +160,19 @@ BOOL CFile::Open(const std::string& path, UINT nOpenFlags, CFileException* pErro
     if (path.empty())
         return failErrno(ENOENT);
     m_fd = ::open(path.c_str(), flags, 0666);
-    if (m_fd < 0)
-        return failErrno(errno);
+    if (m_fd < 0) {
+        const int error = errno;
+        // A FIFO that no program reads cannot be opened for writing without waiting. ENXIO
+        // says "no such device"; the pipe's own code says what is missing.
+        struct stat node {};
+        if (error == ENXIO && (flags & O_ACCMODE) != O_RDONLY && ::stat(path.c_str(), &node) == 0 &&
+            S_ISFIFO(node.st_mode)) {
+            failErrno(error);
+            SetLastError(ERROR_PIPE_NOT_CONNECTED);
+            return FALSE;
+        }
+        return failErrno(error);
+    }
     struct stat info {};
     if (::fstat(m_fd, &info) != 0)
         return failErrno(errno);
@@ -194,6 +205,13 @@ std::uint64_t CFile::GetLength() const {
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
         ThrowOsError(m_fd < 0 ? EBADF : errno);
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+platform::FileIdentity CFile::GetIdentity() const {
+    const std::optional<platform::FileIdentity> identity = platform::FileIdentityOfDescriptor(m_fd);
+    if (!identity)
+        ThrowOsError(m_fd < 0 ? EBADF : errno);
+    return *identity;
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {

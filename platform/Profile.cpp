@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/LinkTarget.h"
 #include "platform/XdgFolders.h"
 
 #include <cerrno>
@@ -214,24 +215,21 @@ bool MakeDirectories(const std::string& dir) {
 // file or the new one). A profile that is a link is written where the link points, so a
 // profile kept elsewhere and linked in stays where it is.
 bool ReplaceFile(const std::string& path, const std::string& content) {
-    std::string target = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
-    return WriteFileAtomically(target, content) == 0;
+    return WriteFileAtomically(path, content) == 0;
 }
 
 // Replaces a profile file that the reader cannot use with a fresh one, keeping the old
-// file's bytes under <path>.unusable: the setting gets stored and nothing the user had in
-// the file is lost. The old file is put back if the new one cannot be written.
+// file's bytes under <path>.unusable (or the next free number): the setting gets stored and
+// nothing the user had in the file is lost, nor a copy kept earlier. The old file is put
+// back if the new one cannot be written.
 bool ReplaceUnusableFile(const std::string& path, const std::string& content) {
-    const std::string kept = path + kUnusableSuffix;
-    if (::rename(path.c_str(), kept.c_str()) != 0)
+    std::string file; // a link stays: the file it points at is the one kept aside
+    std::vector<std::string> kept;
+    if (FollowLinks(path, file) != 0 || KeepAside({file}, kept) != 0 || kept.empty())
         return false;
-    if (ReplaceFile(path, content))
+    if (ReplaceFile(file, content))
         return true;
-    ::rename(kept.c_str(), path.c_str());
+    ::rename(kept.front().c_str(), file.c_str());
     return false;
 }
 

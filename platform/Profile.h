@@ -24,13 +24,15 @@
 // the default. A write replaces the file atomically (a temporary file in the same folder,
 // renamed over it). A regular file that the reader cannot use (no read permission, too
 // large, binary), or that a write would make too large, is kept under the name
-// <profile>.unusable and a fresh profile holding the written key takes its place, so that a
-// setting is stored whenever the folder is writable and nothing of the old file is lost.
-// A write returns FALSE, changing nothing, when the folder or the file cannot be written or
-// when something other than a regular file (a folder, a device) stands at the path.
+// <profile>.unusable (.unusable.2 and up when that is taken) and a fresh profile holding the
+// written key takes its place, so that a setting is stored whenever the folder is writable and
+// nothing of the old file is lost. A write returns FALSE, changing nothing, when the folder or the
+// file cannot be written or when something other than a regular file (a folder, a device) stands at
+// the path.
 #pragma once
 
 #include "base/WinTypes.h"
+#include "platform/KeptAside.h"
 
 #include <cstddef>
 #include <optional>
@@ -39,8 +41,6 @@
 namespace platform {
 
 inline constexpr std::size_t kMaxProfileBytes = 1024 * 1024;
-// Appended to the profile's name for a file that could not be used and was set aside.
-inline constexpr const char* kUnusableSuffix = ".unusable";
 
 // The executable's base name, without folder and extension ("tarvik").
 std::string ExecutableBaseName();

@@ -2,6 +2,12 @@
 
 namespace platform {
 
+namespace {
+
+extern "C" void IgnoreSignal(int) {}
+
+} // namespace
+
 bool CatchUnlessIgnored(int signal, const struct sigaction& action, struct sigaction* previous) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) != 0)
@@ -11,6 +17,14 @@ bool CatchUnlessIgnored(int signal, const struct sigaction& action, struct sigac
     if (current.sa_handler == SIG_IGN)
         return false;
     return ::sigaction(signal, &action, nullptr) == 0;
+}
+
+void SurviveClosedPipes() {
+    struct sigaction action {};
+    action.sa_handler = IgnoreSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    CatchUnlessIgnored(SIGPIPE, action);
 }
 
 } // namespace platform

@@ -150,6 +150,10 @@ class ReceiveTarget {
 public:
     // FALSE with the last error set when the destination cannot be written.
     BOOL Open(const std::string& sPath) {
+        if (sPath.empty()) { // no file has that name, and no temporary file is made for it
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
         std::string target = sPath;
         struct stat info {};
         if (::stat(sPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {

@@ -8,10 +8,25 @@ namespace platform {
 
 namespace {
 
-bool ParseNumber(const std::string& text, std::uint64_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty();
+const char* const kVariable = "TARVIK_SIM_CHIP";
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A write time in microseconds; the reason when it is no number or longer than a second
+// (a number too large for any integer is longer than a second too).
+std::string ParseWriteTime(const std::string& item, const std::string& value,
+                           std::optional<std::uint64_t>& time) {
+    if (!AllDigits(value))
+        return std::string(kVariable) + ": '" + item + "' is not understood";
+    std::uint64_t number = 0;
+    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (ec != std::errc() || number > kLongestSimulatedWriteUs)
+        return std::string(kVariable) + ": '" + item + "' is more than a second (at most " +
+               std::to_string(kLongestSimulatedWriteUs) + " microseconds)";
+    time = number;
+    return {};
 }
 
 // The value of the first "part=" item; empty when there is none.
@@ -26,32 +41,21 @@ std::string PartItem(const std::string& text) {
 
 } // namespace
 
-// The part first, whatever its place in the list: the other settings change that part.
-std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter) {
-    if (const std::string name = PartItem(text); !name.empty()) {
-        const sim::PartModel* part = sim::FindPartModel(name);
-        if (part == nullptr)
-            return "TARVIK_SIM_CHIP: the simulated chip cannot be a part named '" + name + "'";
-        if (part != &adapter.Chip().Part()) {
-            adapter.Chip().SetPart(*part);
-            sim::ChipContents fresh;
-            fresh.part = part->name;
-            fresh.fuseByte = part->fusePowerUp;
-            adapter.Chip().Memory().SetContents(fresh);
-        }
-    }
+std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings) {
+    SimulatedChipSettings parsed;
     std::stringstream items(text);
     std::string item;
-    sim::ChipTimings timings = adapter.Chip().Memory().Timings();
     while (std::getline(items, item, ',')) {
         if (item.empty())
             continue;
         const std::size_t eq = item.find('=');
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
-        std::uint64_t number = 0;
         if (key == "part") {
-            continue; // taken above
+            parsed.part = sim::FindPartModel(value);
+            if (parsed.part == nullptr)
+                return std::string(kVariable) + ": the simulated chip cannot be a part named '" +
+                       value + "'";
         } else if (key == "signature" && value.size() == 6) {
             std::array<std::uint8_t, 3> signature{};
             for (int i = 0; i < 3; ++i) {
@@ -59,30 +63,63 @@ std::string ApplySimulatedChipSettings(const std::string& text, sim::Programming
                 const auto [ptr, ec] =
                     std::from_chars(value.data() + 2 * i, value.data() + 2 * i + 2, byte, 16);
                 if (ec != std::errc() || ptr != value.data() + 2 * i + 2)
-                    return "TARVIK_SIM_CHIP: signature takes six hexadecimal digits";
+                    return std::string(kVariable) + ": signature takes six hexadecimal digits";
                 signature[i] = static_cast<std::uint8_t>(byte);
             }
-            adapter.Chip().SetSignature(signature);
-        } else if (key == "flash-write-us" && ParseNumber(value, number)) {
-            timings.flashWrite = number;
-        } else if (key == "eeprom-write-us" && ParseNumber(value, number)) {
-            timings.eepromWrite = number;
+            parsed.signature = signature;
+        } else if (key == "flash-write-us" && eq != std::string::npos) {
+            if (std::string error = ParseWriteTime(item, value, parsed.flashWriteUs);
+                !error.empty())
+                return error;
+        } else if (key == "eeprom-write-us" && eq != std::string::npos) {
+            if (std::string error = ParseWriteTime(item, value, parsed.eepromWriteUs);
+                !error.empty())
+                return error;
         } else if (key == "miso" && (value == "low" || value == "high")) {
-            adapter.SetMisoFault(value == "low" ? sim::ProgrammingAdapter::MisoFault::StuckLow
-                                                : sim::ProgrammingAdapter::MisoFault::StuckHigh);
+            parsed.miso = value == "low" ? sim::ProgrammingAdapter::MisoFault::StuckLow
+                                         : sim::ProgrammingAdapter::MisoFault::StuckHigh;
         } else if (key == "socket" && value == "empty") {
-            adapter.SetChipPresent(false);
+            parsed.socketEmpty = true;
         } else {
-            return "TARVIK_SIM_CHIP: '" + item + "' is not understood";
+            return std::string(kVariable) + ": '" + item + "' is not understood";
         }
     }
-    adapter.Chip().Memory().SetTimings(timings);
+    settings = parsed;
     return {};
 }
 
-std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter) {
-    const char* settings = std::getenv("TARVIK_SIM_CHIP");
-    return settings == nullptr ? std::string() : ApplySimulatedChipSettings(settings, adapter);
+std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings) {
+    const char* text = std::getenv(kVariable);
+    if (text == nullptr) {
+        settings = {};
+        return {};
+    }
+    return ParseSimulatedChipSettings(text, settings);
+}
+
+// The part first: the other settings change that part. A part other than the chip's puts a
+// new, erased chip of that part into the socket.
+void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
+                                sim::ProgrammingAdapter& adapter) {
+    if (settings.part != nullptr && settings.part != &adapter.Chip().Part()) {
+        adapter.Chip().SetPart(*settings.part);
+        sim::ChipContents fresh;
+        fresh.part = settings.part->name;
+        fresh.fuseByte = settings.part->fusePowerUp;
+        adapter.Chip().Memory().SetContents(fresh);
+    }
+    if (settings.signature)
+        adapter.Chip().SetSignature(*settings.signature);
+    sim::ChipTimings timings = adapter.Chip().Memory().Timings();
+    if (settings.flashWriteUs)
+        timings.flashWrite = *settings.flashWriteUs;
+    if (settings.eepromWriteUs)
+        timings.eepromWrite = *settings.eepromWriteUs;
+    adapter.Chip().Memory().SetTimings(timings);
+    if (settings.miso)
+        adapter.SetMisoFault(*settings.miso);
+    if (settings.socketEmpty)
+        adapter.SetChipPresent(false);
 }
 
 const sim::PartModel& SimulatedPartFromEnvironment() {

@@ -5,25 +5,47 @@
 //   part=at90s2313         another part of the family (its name or short id): its sizes,
 //                          signature, busy values, lock and fuse bits, echo, write times
 //   signature=1E9301       another part's three signature bytes
-//   flash-write-us=6000    a slower (or faster) flash write, in microseconds
+//   flash-write-us=6000    a slower (or faster) flash write, in microseconds, at most 1000000
 //   eeprom-write-us=6000   the same for the EEPROM
 //   miso=low | miso=high   MISO shorted to ground or to the supply
 //   socket=empty           no chip in the adapter
+//
+// The text is read whole before anything is built, so that a setting that is not understood
+// ends a program before it has touched the chip's state or any other file.
 #pragma once
 
 #include "sim/ProgrammingAdapter.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
 
-// Applies the settings; the reason when the text is not understood, empty otherwise. A
-// part other than the chip's puts a new, erased chip of that part into the socket.
-std::string ApplySimulatedChipSettings(const std::string& text, sim::ProgrammingAdapter& adapter);
+// The longest write time a setting may ask for: a second is already far beyond any part's.
+inline constexpr std::uint64_t kLongestSimulatedWriteUs = 1'000'000;
 
-// The same for the value of TARVIK_SIM_CHIP, when it is set; every program that runs on the
-// simulated PC calls this once, so they all see the same chip.
-std::string ApplySimulatedChipSettingsFromEnvironment(sim::ProgrammingAdapter& adapter);
+// What the settings change; whatever is unset stays as the chip has it.
+struct SimulatedChipSettings {
+    const sim::PartModel* part = nullptr;
+    std::optional<std::array<std::uint8_t, 3>> signature;
+    std::optional<std::uint64_t> flashWriteUs;
+    std::optional<std::uint64_t> eepromWriteUs;
+    std::optional<sim::ProgrammingAdapter::MisoFault> miso;
+    bool socketEmpty = false;
+};
+
+// Reads the text into settings; the reason when it is not understood, empty otherwise.
+std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings);
+
+// The same for the value of TARVIK_SIM_CHIP (nothing to change when it is unset); every
+// program that runs on the simulated PC reads it once, so they all see the same chip.
+std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings);
+
+// Makes the adapter's chip what the settings say.
+void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
+                                sim::ProgrammingAdapter& adapter);
 
 // The part TARVIK_SIM_CHIP names (the AT90S8535 when it names none, or none the simulated
 // chip can be): what a session's chip is before its state is read.

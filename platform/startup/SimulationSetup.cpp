@@ -2,51 +2,96 @@
 
 #include "base/Clock.h"
 #include "platform/AtomicFile.h"
+#include "platform/LinkTarget.h"
 #include "platform/startup/SimulatedChipSettings.h"
 #include "sim/ChipStateFile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A name beside file that nothing has yet: <file>.unusable, or .unusable.2 and up, so that
-// a file kept aside earlier is never overwritten.
-std::string FreeUnusableName(const std::string& file) {
-    std::string name = file + SimulatedPcSession::kUnusableSuffix;
-    std::error_code ec;
-    for (int n = 2; fs::symlink_status(name, ec).type() != fs::file_type::not_found; ++n)
-        name = file + SimulatedPcSession::kUnusableSuffix + "." + std::to_string(n);
-    return name;
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a file";
+}
+
+// Why path cannot hold a state file: empty when it is a regular file or nothing yet, after
+// its links are followed.
+std::string PathProblem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISREG(info.st_mode))
+            return {};
+        struct stat own {};
+        const bool link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+        return path + (link ? " leads through a link to " : " is ") + KindOf(info.st_mode) +
+               ", not a file";
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        return {}; // nothing yet, or a link to nothing yet: the first save makes the file
+    return path + ": " + std::strerror(error);
+}
+
+// The folder part made canonical, so that two spellings of one state share one lock.
+std::string CanonicalFolder(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr)
+        return file;
+    std::string canonical = resolved;
+    std::free(resolved);
+    if (canonical != "/")
+        canonical += '/';
+    return canonical + (slash == std::string::npos ? file : file.substr(slash + 1));
+}
+
+std::string FileOf(const std::string& statePath) {
+    std::string file;
+    if (platform::FollowLinks(statePath, file) != 0)
+        return statePath;
+    return CanonicalFolder(file);
 }
 
 } // namespace
 
-SimulatedPcSession::SimulatedPcSession(std::string statePath) : m_statePath(std::move(statePath)) {
+std::string SimulatedPcSession::LockPath(const std::string& statePath) {
+    return platform::SessionLock::LockPathFor(FileOf(statePath));
+}
+
+SimulatedPcSession::SimulatedPcSession(std::string statePath, Use use)
+    : m_statePath(std::move(statePath)), m_stateFile(FileOf(m_statePath)) {
+    if (!CheckStatePath())
+        return;
+    // A program that only reads makes no folder for a state that is not there.
     std::error_code ec;
     const fs::path folder = fs::path(m_statePath).parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, ec))
+    if (!folder.empty() && !fs::is_directory(folder, ec) && use == Use::Change)
         fs::create_directories(folder, ec);
-    switch (m_lock.Acquire(LockPath(m_statePath))) {
-    case platform::SessionLock::Result::Held:
-        break;
-    case platform::SessionLock::Result::InUse:
-        m_inUse = true;
-        m_inUseMessage = "The simulated chip " + m_statePath + " is in use by another program";
-        if (m_lock.Holder() != 0)
-            m_inUseMessage += " (process " + std::to_string(m_lock.Holder()) + ")";
-        m_inUseMessage += ". Only one program at a time can work on a simulated chip.";
+    m_stateFile = FileOf(m_statePath);
+    if (!TakeLock(use))
         return;
-    case platform::SessionLock::Result::Failed:
-        // Without the lock the state is still ours to use; we only cannot keep others out.
-        m_messages += "The simulated chip " + m_statePath + " cannot be locked (" +
-                      std::strerror(m_lock.Error()) +
-                      "): another program on the same state could overwrite it.\n";
-        break;
+    // Left by a program killed during a save; nobody else can be saving this state now.
+    if (m_lock.IsHeld()) {
+        platform::RemoveStaleTemporaryFiles(m_stateFile);
+        platform::RemoveStaleTemporaryFiles(sim::ChipStateSideFile(m_stateFile));
     }
 
     sim::ParallelPortHardware& port = m_pc.InstallPort(kPortBase, sim::PortKind::Ecp);
@@ -61,71 +106,114 @@ SimulatedPcSession::SimulatedPcSession(std::string statePath) : m_statePath(std:
     m_adapter.Chip().SetChangeHandler([this] { SaveAfterChange(); });
 }
 
+void SimulatedPcSession::Refuse(Refusal refusal, std::string message) {
+    m_refusal = refusal;
+    m_refusalMessage = std::move(message);
+}
+
+// Each file of the state must be a regular file or nothing yet, through its links: a
+// device or a FIFO would be moved aside or saved over (as root even /dev/stdout), a lock
+// made beside it.
+bool SimulatedPcSession::CheckStatePath() {
+    for (const std::string& file : {m_statePath, sim::ChipStateSideFile(m_stateFile)}) {
+        if (const std::string problem = PathProblem(file); !problem.empty()) {
+            Refuse(Refusal::UnusablePath, "The simulated chip cannot be kept in " + m_statePath +
+                                              ": " + problem + ". Nothing was read or changed.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SimulatedPcSession::TakeLock(Use use) {
+    switch (m_lock.Acquire(LockPath(m_stateFile))) {
+    case platform::SessionLock::Result::Held:
+        return true;
+    case platform::SessionLock::Result::InUse: {
+        std::string message = "The simulated chip " + m_statePath + " is in use by another program";
+        if (m_lock.Holder() != 0)
+            message += " (process " + std::to_string(m_lock.Holder()) + ")";
+        message += ". Only one program at a time can work on a simulated chip.";
+        Refuse(Refusal::InUse, std::move(message));
+        return false;
+    }
+    case platform::SessionLock::Result::Failed:
+        break;
+    }
+    // Where this user may not lock (a read-only disk, another user's folder, no folder
+    // yet), a program that changes nothing needs no lock: what it reads is replaced whole
+    // by any save, never seen half written. It saves nothing.
+    if (use == Use::ReadOnly && m_lock.NotPermittedHere())
+        return true;
+    Refuse(Refusal::NoLock, "The simulated chip " + m_statePath + " cannot be locked (" +
+                                m_lock.Problem() +
+                                "), so another program could work on it at the same time. "
+                                "Nothing was read or changed.");
+    return false;
+}
+
 void SimulatedPcSession::Load() {
     const sim::PartModel& part = m_adapter.Chip().Part();
     sim::ChipContents contents;
     contents.fuseByte = part.fusePowerUp;
     contents.part = part.name; // files that do not say which part they hold suit any
-    sim::ChipStateResult loaded = sim::LoadChipState(m_statePath, contents);
+    sim::ChipStateResult loaded = sim::LoadChipState(m_stateFile, contents);
     // The state of another part cannot be this chip's: it is kept aside as an unreadable
     // one is, with the Intel HEX copy of its flash, which would else stand in for it.
-    const bool otherPart = loaded.Ok() && contents.part != part.name;
-    if (otherPart) {
+    if (loaded.Ok() && contents.part != part.name) {
         loaded = {sim::ChipStateResult::Status::Malformed,
-                  sim::ChipStateSideFile(m_statePath) + ": the state of an " + contents.part +
+                  sim::ChipStateSideFile(m_stateFile) + ": the state of an " + contents.part +
                       ", not of the " + part.name + " in the socket",
-                  sim::ChipStateSideFile(m_statePath)};
+                  sim::ChipStateSideFile(m_stateFile)};
     }
     if (loaded.Ok()) {
         m_adapter.Chip().Memory().SetContents(contents);
+        m_onDisk = m_adapter.Chip().Contents();
         m_saveAtEnd = true;
         return;
     }
-    if (otherPart) {
-        std::error_code ec;
-        if (fs::exists(m_statePath, ec))
-            fs::rename(m_statePath, FreeUnusableName(m_statePath), ec);
-    }
-    // The file is kept under another name, never overwritten, and the chip starts afresh.
+    // The chip starts afresh, an erased chip of its part.
     {
         sim::ChipContents fresh;
         fresh.part = part.name;
         fresh.fuseByte = part.fusePowerUp;
         m_adapter.Chip().Memory().SetContents(fresh);
     }
-    const std::string unusable = loaded.file.empty() ? m_statePath : loaded.file;
-    // A device node is the machine's, not the user's (--simulate=/dev/null): it is never
-    // moved, and nothing is saved over it.
-    std::error_code ec;
-    const fs::file_type type = fs::symlink_status(unusable, ec).type();
-    if (type == fs::file_type::character || type == fs::file_type::block ||
-        type == fs::file_type::socket) {
-        m_messages += "The simulated chip starts erased: " + loaded.message + ". " + unusable +
-                      " is a device, so it is left as it is and nothing will be saved.\n";
-        return;
-    }
-    const std::string kept = FreeUnusableName(unusable);
-    fs::rename(unusable, kept, ec);
-    if (ec) {
+    // Every file of the state moves aside, under one number, never overwritten: the flash
+    // copy beside a damaged side file is whole and readable, and goes with it. Without the
+    // lock (a program that only reads, where it cannot lock) nothing is moved.
+    std::vector<std::string> kept;
+    const int error =
+        m_lock.IsHeld()
+            ? platform::KeepAside({m_stateFile, sim::ChipStateSideFile(m_stateFile)}, kept)
+            : 0;
+    if (error != 0 || !m_lock.IsHeld()) {
+        m_nothingWillBeSaved = true;
+        const std::string why = error != 0 ? std::strerror(error) : "they are not locked";
         m_messages += "The simulated chip starts erased: " + loaded.message +
-                      ". The file could not be kept aside (" + ec.message() +
-                      "), so it is left as it is and nothing will be saved.\n";
+                      ". The files could not be kept aside (" + why +
+                      "), so they are left as they are and nothing will be saved.\n";
         return;
     }
+    m_onDisk = m_adapter.Chip().Contents(); // no files: an erased chip
     m_saveAtEnd = true;
+    std::string names;
+    for (const std::string& name : kept)
+        names += (names.empty() ? "" : " and ") + name;
     m_messages += "The simulated chip starts erased: " + loaded.message +
-                  ". The file was kept as " + kept + ".\n";
+                  (kept.size() == 1 ? ". The file was kept as " : ". The files were kept as ") +
+                  names + ".\n";
 }
 
 SimulatedPcSession::~SimulatedPcSession() {
-    if (m_inUse)
+    if (m_refusal != Refusal::None)
         return;
     m_adapter.Chip().SetChangeHandler({});
     m_pc.PortAt(kPortBase)->Attach(nullptr);
     if (m_probe && !m_lineDump.Close(platform::CurrentClock().NowMicroseconds()))
         std::fprintf(stderr, "The line trace %s is not complete: %s\n", m_lineDumpPath.c_str(),
                      m_lineDump.Error().c_str());
-    if (m_saveAtEnd && !Save())
+    if (m_saveAtEnd && !SaveIfChanged())
         std::fputs(m_lastFailure.c_str(), stderr);
 }
 
@@ -142,31 +230,46 @@ bool SimulatedPcSession::TraceLines(const std::string& path) {
 }
 
 bool SimulatedPcSession::Save() {
-    if (m_inUse)
+    if (m_refusal != Refusal::None)
         return false;
+    if (!m_lock.IsHeld()) { // a program that only reads, where it could not lock
+        m_lastFailure = "The simulated chip could not be saved: it is not locked\n";
+        m_messages += m_lastFailure;
+        return false;
+    }
     sim::ChipContents contents = m_adapter.Chip().Contents();
     contents.part = m_adapter.Chip().Part().name;
     const sim::ChipStateResult saved =
-        sim::SaveChipState(m_statePath, contents, platform::ReplaceFileAtomically);
-    if (saved.Ok())
+        sim::SaveChipState(m_stateFile, contents, platform::ReplaceFileAtomically);
+    if (saved.Ok()) {
+        m_onDisk = contents;
         return true;
+    }
     m_lastFailure = "The simulated chip could not be saved: " + saved.message + "\n";
     m_messages += m_lastFailure;
     return false;
 }
 
+// A chip that the files hold already is not written again: nothing can be lost by not
+// saving it, and a disk that has filled up since must not turn a saved chip into a failure.
+bool SimulatedPcSession::SaveIfChanged() {
+    if (m_onDisk && *m_onDisk == m_adapter.Chip().Contents())
+        return true;
+    return Save();
+}
+
 void SimulatedPcSession::SaveAfterChange() {
     if (!m_saveAtEnd)
         return; // a file we could not read stays as it is
-    if (!Save() && m_onSaveFailure)
+    if (!SaveIfChanged() && m_onSaveFailure)
         m_onSaveFailure(m_lastFailure);
 }
 
 bool SimulatedPcSession::End() {
-    if (m_inUse || !m_saveAtEnd)
+    if (m_refusal != Refusal::None || !m_saveAtEnd)
         return true;
     m_saveAtEnd = false;
-    if (Save())
+    if (SaveIfChanged())
         return true;
     if (m_onSaveFailure)
         m_onSaveFailure(m_lastFailure);

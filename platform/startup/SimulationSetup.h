@@ -3,15 +3,28 @@
 //
 // The chip's state (see sim/ChipStateFile.h) belongs to one program at a time: the session
 // holds a lock beside it from start to end, and a second program on the same state is
-// refused before it reads or writes anything. The state is read at start and saved
-// whenever the chip leaves reset after its memories changed (the end of every Erase,
-// Program, lock-bit write and Auto), and once more when the session ends, so a program
-// that is killed loses nothing that an operation finished. A state file that cannot be
-// read is kept aside as <file>.unusable and the chip starts erased.
+// refused before it reads or writes anything. A lock that cannot be had (a link or a folder
+// in its place, a read-only disk) refuses the session too, touching nothing; only a session
+// that will change nothing goes on without it where no file can be made.
+//
+// The state path must name a regular file, or nothing yet; through a symbolic link it is
+// the file the link points at that is read and saved (and locked), the link stays as it
+// is. Anything else (a device, a FIFO, a folder, /dev/stdout) refuses the session before
+// anything is created or moved.
+//
+// The state is read at start and saved whenever the chip leaves reset after its memories
+// changed (the end of every Erase, Program, lock-bit write and Auto), and once more when
+// the session ends, so a program that is killed loses nothing that an operation finished.
+// A save is made only when the chip differs from what the files hold, so a program that
+// changed nothing writes nothing. A state that cannot be read is kept aside whole, every
+// file of it under the same <file>.unusable (or .unusable.N) name, and the chip starts
+// erased. Temporary files that a program killed during a save left behind are removed.
 #pragma once
 
+#include "platform/KeptAside.h"
 #include "platform/SessionLock.h"
 #include "platform/simulated/SimulatedMachine.h"
+#include "sim/ChipContents.h"
 #include "sim/LineProbe.h"
 #include "sim/ProgrammingAdapter.h"
 #include "sim/SimulatedPc.h"
@@ -25,12 +38,22 @@ class SimulatedPcSession {
 public:
     static constexpr std::uint16_t kPortBase = 0x378;
     // Appended to a state file that could not be read, which is kept under that name.
-    static constexpr const char* kUnusableSuffix = ".unusable";
+    static constexpr const char* kUnusableSuffix = platform::kUnusableSuffix;
+
+    // What the program will do to the chip: a program that only reads it (an information,
+    // a verify, a read) may work on a state in a place where no lock file can be made.
+    enum class Use { Change, ReadOnly };
+    // Why the session did not start; nothing was read, created or moved.
+    enum class Refusal {
+        None,
+        InUse,        // another program holds the state
+        UnusablePath, // the state path names something that is not a file
+        NoLock,       // the lock could not be had
+    };
 
     // Takes the lock, builds the PC and loads the chip's state; problems are collected in
-    // Messages(). When another program holds the state, InUse() is true and nothing else
-    // is done.
-    explicit SimulatedPcSession(std::string statePath);
+    // Messages(). When the session is refused (Refused()), nothing else is done.
+    explicit SimulatedPcSession(std::string statePath, Use use = Use::Change);
     // Saves the chip's state (unless the session never got the state, or a file it could
     // not read could not be kept aside), then releases the lock.
     ~SimulatedPcSession();
@@ -41,24 +64,34 @@ public:
     sim::SimulatedPc& Pc() { return m_pc; }
     sim::ProgrammingAdapter& Adapter() { return m_adapter; }
     const std::string& StatePath() const { return m_statePath; }
-    static std::string LockPath(const std::string& statePath) { return statePath + ".lock"; }
+    // The lock file of a state (in the folder of the file the state path leads to).
+    static std::string LockPath(const std::string& statePath);
 
+    Refusal Refused() const { return m_refusal; }
     // Another program works on this state; InUseMessage() says which.
-    bool InUse() const { return m_inUse; }
-    const std::string& InUseMessage() const { return m_inUseMessage; }
+    bool InUse() const { return m_refusal == Refusal::InUse; }
+    // Why the session was refused, for the user: the program ends with it.
+    const std::string& InUseMessage() const { return m_refusalMessage; }
+    const std::string& RefusalMessage() const { return m_refusalMessage; }
+    // A state that could not be read could not be kept aside either: it is left as it is,
+    // and nothing of this session will be saved.
+    bool NothingWillBeSaved() const { return m_nothingWillBeSaved; }
 
     // From now on every change of the adapter's lines goes to `path` as a Value Change
     // Dump, closed when the session ends; false (with the reason in Messages() and
     // LastFailure()) when the file cannot be created.
     bool TraceLines(const std::string& path);
 
-    // Writes the chip's state now; false (with the reason in Messages()) when it could not.
+    // Writes the chip's state now, changed or not; false (with the reason in Messages())
+    // when it could not.
     bool Save();
     // Called with the reason whenever a save made on the chip's behalf fails.
     void OnSaveFailure(std::function<void(const std::string&)> report) {
         m_onSaveFailure = std::move(report);
     }
-    // The last save, made when the program ends; after it the destructor saves nothing.
+    // The last save, made when the program ends if the chip changed since the files were
+    // last written; after it the destructor saves nothing. True when the files hold the
+    // chip.
     bool End();
     // Warnings for the user about the state file; empty when all went well.
     const std::string& Messages() const { return m_messages; }
@@ -67,10 +100,15 @@ public:
     const std::string& LastFailure() const { return m_lastFailure; }
 
 private:
+    bool CheckStatePath();
+    bool TakeLock(Use use);
     void Load();
+    bool SaveIfChanged();
     void SaveAfterChange();
+    void Refuse(Refusal refusal, std::string message);
 
-    std::string m_statePath;
+    std::string m_statePath; // as the user named it
+    std::string m_stateFile; // the file it leads to, which is read, locked and saved
     platform::SessionLock m_lock;
     sim::SimulatedPc m_pc;
     sim::ProgrammingAdapter m_adapter;
@@ -78,9 +116,13 @@ private:
     sim::ValueChangeDump m_lineDump;
     std::optional<sim::LineProbe> m_probe;
     std::string m_lineDumpPath;
-    bool m_inUse = false;
+    Refusal m_refusal = Refusal::None;
     bool m_saveAtEnd = false;
-    std::string m_inUseMessage;
+    bool m_nothingWillBeSaved = false;
+    // What the files hold (an erased chip when there are none): a save of the same is not
+    // made.
+    std::optional<sim::ChipContents> m_onDisk;
+    std::string m_refusalMessage;
     std::string m_messages;
     std::string m_lastFailure;
     std::function<void(const std::string&)> m_onSaveFailure;

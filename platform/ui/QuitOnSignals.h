@@ -22,6 +22,10 @@ public:
 
     // The signal that arrived last, 0 for none.
     int Received() const { return m_received; }
+    // The status for a program that ends now: once a signal has closed it, 128 + the signal
+    // (130 for SIGINT, 143 SIGTERM, 129 SIGHUP), as a shell reports a program the signal
+    // ended and as tarvik-cli ends; otherwise status.
+    int ExitStatus(int status) const { return m_received != 0 ? 128 + m_received : status; }
 
 private:
     void OnSignal();

@@ -1,5 +1,7 @@
 // The built program started from a shell on a machine without a display: --help, --version
 // and a wrong option are answered without the toolkit ever looking for a display.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -39,16 +41,18 @@ ProgramRun RunProgram(const QStringList& arguments,
 TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(
-        help.out.rfind(
-            "Usage: tarvik [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version]\n", 0),
-        0u)
+    EXPECT_EQ(help.out.rfind(
+                  "Usage: tarvik [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version] "
+                  "[HEXFILE]\n",
+                  0),
+              0u)
         << help.out;
     EXPECT_EQ(help.err, "");
 
+    // The name and version, then the copyright, as Linux programs answer.
     const ProgramRun version = RunProgram({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("tarvik 1.0.0.1\n", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "tarvik 1.0.0.1\nCopyright (C) 2026 Tarvik developers\n");
     EXPECT_EQ(version.err, "");
 }
 
@@ -59,7 +63,7 @@ TEST(CommandLineTest, AWrongArgumentPrintsTheUsageToStandardErrorAndEndsWithTwo)
     };
     const Case cases[] = {
         {{"--bogus"}, "tarvik: unknown option '--bogus'\n"},
-        {{"--simulate", "chip.rom"}, "tarvik: unexpected argument 'chip.rom'\n"},
+        {{"--simulate", "chip.rom", "other.rom"}, "tarvik: unexpected argument 'other.rom'\n"},
         {{"--help", "--bogus"}, "tarvik: unknown option '--bogus'\n"},
         {{"-platform"}, "tarvik: -platform needs a value\n"},
     };
@@ -86,6 +90,51 @@ TEST(CommandLineTest, ASimulatedChipSettingNotUnderstoodEndsWithTwo) {
         {"-platform", "offscreen", "--simulate=" + folder.filePath("chip.hex")}, environment);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "tarvik: TARVIK_SIM_CHIP: 'socket=sideways' is not understood\n");
+}
+
+// A setting that is not understood, or a write time beyond a second, is refused before the
+// simulated chip's state is looked at: no folder or lock is made for it, and a state that
+// cannot be read is left where it is rather than kept aside.
+TEST(CommandLineTest, ARefusedSimulatedChipSettingTouchesNoFile) {
+    struct Case {
+        const char* setting;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"socket=sideways", "tarvik: TARVIK_SIM_CHIP: 'socket=sideways' is not understood\n"},
+        {"flash-write-us=1000001", "tarvik: TARVIK_SIM_CHIP: 'flash-write-us=1000001' is more "
+                                   "than a second (at most 1000000 microseconds)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QDir root(folder.path());
+        ASSERT_TRUE(root.mkdir(QStringLiteral("unreadable")));
+        const QString unreadable = root.filePath(QStringLiteral("unreadable/chip.hex"));
+        {
+            QFile file(unreadable);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a chip\n");
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARVIK_SIM_CHIP"), QString::fromLatin1(c.setting));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+        for (const QString& state : {root.filePath(QStringLiteral("new/chip.hex")), unreadable}) {
+            const ProgramRun run =
+                RunProgram({"-platform", "offscreen", "--simulate=" + state}, environment);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, c.message);
+        }
+        EXPECT_FALSE(root.exists(QStringLiteral("new")));
+        EXPECT_EQ(QDir(root.filePath(QStringLiteral("unreadable")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("chip.hex")});
+        QFile file(unreadable);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("not a chip\n"));
+    }
 }
 
 } // namespace

@@ -617,9 +617,10 @@ TEST_F(ImageFiles, RawBytesAreNeverAGuess) {
         EXPECT_EQ(r.format, c.format);
         EXPECT_EQ(image.SetCount(), c.bytes);
         ASSERT_EQ(r.warnings.size(), c.warningLine == 0 ? 0u : 1u);
-        if (c.warningLine != 0)
+        if (c.warningLine != 0) {
             EXPECT_EQ(r.warnings[0].rfind(path + ":" + std::to_string(c.warningLine) + ": ", 0), 0u)
                 << r.warnings[0];
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +181,95 @@ TEST_F(AtomicFileTest, AnUncommittedFileIsRegisteredUntilItGoes) {
     EXPECT_EQ(platform::RegisteredTemporaryFiles(), 0);
     EXPECT_EQ(Read(target), "old");
     EXPECT_EQ(Names(Dir()), std::vector<std::string>{"received"});
+}
+
+} // namespace
+
+namespace {
+
+// A write through a symbolic link replaces the file the link points at, however many links
+// lead there, and creates it when it is not there yet; the link stays as it was.
+TEST_F(AtomicFileTest, ALinkNamedAsTheTargetIsWrittenThrough) {
+    fs::create_directories(Dir() / "real");
+    std::ofstream(Dir() / "real/file") << "old";
+    fs::create_symlink("real/file", Dir() / "one");
+    fs::create_symlink(Dir() / "one", Dir() / "two");
+    ASSERT_EQ(platform::WriteFileAtomically((Dir() / "two").string(), "new"), 0);
+    EXPECT_EQ(Read(Dir() / "real/file"), "new");
+    EXPECT_TRUE(fs::is_symlink(Dir() / "one"));
+    EXPECT_TRUE(fs::is_symlink(Dir() / "two"));
+    EXPECT_EQ(Names(Dir() / "real"), std::vector<std::string>{"file"}) << "no temporary file";
+
+    fs::create_symlink("real/later", Dir() / "dangling");
+    ASSERT_EQ(platform::WriteFileAtomically((Dir() / "dangling").string(), "first"), 0);
+    EXPECT_EQ(Read(Dir() / "real/later"), "first");
+    EXPECT_TRUE(fs::is_symlink(Dir() / "dangling"));
+
+    fs::create_symlink("loop", Dir() / "loop");
+    EXPECT_EQ(platform::WriteFileAtomically((Dir() / "loop").string(), "x"), ELOOP);
+    EXPECT_TRUE(fs::is_symlink(Dir() / "loop"));
+}
+
+// As root, a replaced file stays its owner's, with its group and mode; a new file of the
+// program's own in another user's folder is that user's.
+TEST_F(AtomicFileTest, ARootWriteKeepsTheOwnerOfTheFileItReplaces) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const fs::path file = Dir() / "users";
+    std::ofstream(file) << "old";
+    ASSERT_EQ(::chown(file.c_str(), 4242, 4343), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(platform::WriteFileAtomically(file.string(), "new"), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4242u);
+    EXPECT_EQ(info.st_gid, 4343u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Read(file), "new");
+
+    const fs::path folder = Dir() / "home";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 4242, 4343), 0);
+    ASSERT_EQ(platform::WriteFileAtomically((folder / "own").string(), "x"), 0);
+    ASSERT_EQ(
+        platform::WriteFileAtomically((folder / "asked").string(), "x", platform::NewFile::Shared),
+        0);
+    ASSERT_EQ(::stat((folder / "own").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4242u) << "the program's own file, in the user's folder";
+    EXPECT_EQ(info.st_gid, 4343u);
+    ASSERT_EQ(::stat((folder / "asked").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u) << "a file root asked for is root's, as any new file";
+}
+
+// What a program killed during a write leaves (".NAME.XXXXXXXXXX.tmp") is removed; a file
+// being written by a live writer, the temporary files of another name and other files stay.
+TEST_F(AtomicFileTest, LeftOverTemporaryFilesAreRemovedAndLiveOnesKept) {
+    const std::string target = (Dir() / "chip.hex").string();
+    for (const char* name :
+         {".chip.hex.Ab3dEf9hIj.tmp", ".chip.hex.x.tmp", ".chip.hex.state.Qq.tmp",
+          ".chip.hex.notes", "chip.hex.Ab3dEf9hIj.tmp", ".other.Ab3dEf9hIj.tmp"})
+        std::ofstream(Dir() / name) << "left";
+    fs::create_directory(Dir() / ".chip.hex.dir.tmp");
+    fs::create_directory(Dir() / ".chip.hex.folder1.tmp");
+    platform::AtomicFile live;
+    ASSERT_TRUE(live.Create(target));
+    const std::string liveName = fs::path(live.TemporaryPath()).filename().string();
+
+    EXPECT_EQ(platform::RemoveStaleTemporaryFiles(target), 2);
+
+    std::vector<std::string> expected = {".chip.hex.dir.tmp",
+                                         ".chip.hex.folder1.tmp",
+                                         ".chip.hex.notes",
+                                         ".chip.hex.state.Qq.tmp",
+                                         ".other.Ab3dEf9hIj.tmp",
+                                         "chip.hex.Ab3dEf9hIj.tmp",
+                                         liveName};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(Dir()), expected);
+    ASSERT_TRUE(live.Write("x", 1));
+    EXPECT_TRUE(live.Commit()) << "the live file was left to its writer";
+    EXPECT_EQ(Read(target), "x");
+    EXPECT_EQ(platform::RemoveStaleTemporaryFiles((Dir() / "chip.hex.state").string()), 1);
 }
 
 } // namespace

@@ -98,6 +98,28 @@ TEST_F(FileTest, OnlyRegularFilesAreOpenedForReadingAndNothingBlocks) {
     EXPECT_TRUE(sink.Open("/dev/null", CFile::modeCreate | CFile::modeWrite));
 }
 
+// A FIFO written to is refused at once while no program reads it, with the pipe's own code
+// (233) rather than ENXIO's "no such device"; with a reader it is opened and written.
+TEST_F(FileTest, AFifoNobodyReadsIsRefusedAtOnceAsAPipeWithoutItsOtherEnd) {
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    CFile file;
+    EXPECT_FALSE(file.Open(Path("pipe"), CFile::modeCreate | CFile::modeWrite));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_NOT_CONNECTED));
+    EXPECT_EQ(platform::SystemErrorText(GetLastError()),
+              "No process is on the other end of the pipe.");
+
+    const int reader = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(file.Open(Path("pipe"), CFile::modeCreate | CFile::modeWrite));
+    file.Write("abc", 3);
+    char got[4] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    EXPECT_STREQ(got, "abc");
+    ::close(reader);
+}
+
 // A file that another program holds is refused before anything of it is emptied, with the
 // sharing violation (32) as the last error.
 TEST_F(FileTest, CreatingAFileHeldElsewhereRefusesBeforeEmptyingIt) {

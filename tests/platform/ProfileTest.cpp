@@ -142,8 +142,8 @@ TEST_F(ProfileTest, GarbageTextDoesNotConfuseTheReader) {
 
 TEST_F(ProfileTest, FilesThatAreNotProfilesHaveNoKeysAndAreKeptAsideByAWrite) {
     const std::string kept = Path() + platform::kUnusableSuffix;
-    auto readKept = [&] {
-        std::ifstream in(kept, std::ios::binary);
+    auto readKept = [&](const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     // Binary: a header and a key, but NUL bytes around them.
@@ -152,15 +152,18 @@ TEST_F(ProfileTest, FilesThatAreNotProfilesHaveNoKeysAndAreKeptAsideByAWrite) {
     EXPECT_EQ(Get("LPT PORT"), 0u);
     EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
     EXPECT_EQ(home.ReadProfile(), "[S8535]\nLPT PORT=3\n");
-    EXPECT_EQ(readKept(), binary);
+    EXPECT_EQ(readKept(kept), binary);
 
-    // Huge: a valid profile, followed by more than the size limit.
+    // Huge: a valid profile, followed by more than the size limit. The copy kept before
+    // stays; this one takes the next number.
     std::string huge = "[S8535]\nLPT PORT=2\n" + std::string(platform::kMaxProfileBytes, ';');
     home.WriteProfile(huge);
     EXPECT_EQ(Get("LPT PORT"), 0u);
     EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
     EXPECT_EQ(Get("LPT PORT"), 3u);
-    EXPECT_EQ(readKept().size(), huge.size());
+    EXPECT_EQ(readKept(kept), binary);
+    EXPECT_EQ(readKept(kept + ".2"), huge);
+    EXPECT_FALSE(std::filesystem::exists(kept + ".3"));
 }
 
 TEST_F(ProfileTest, SomethingElseAtThePathReadsAsAbsentWithoutBlocking) {
@@ -209,6 +212,31 @@ TEST_F(ProfileTest, WriteKeepsTheFileModeAndFollowsASymlink) {
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+} // namespace
+
+namespace {
+
+// A profile kept elsewhere and linked in stays where it is, whether it is written, created
+// through a link to nothing yet, or found unusable and kept aside: the link stays a link.
+TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenWhereItPoints) {
+    namespace fs = std::filesystem;
+    fs::create_directories(Dir() / "dotfiles");
+    const fs::path real = Dir() / "dotfiles/tarvik.INI";
+    fs::create_symlink(real, Path());
+    EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 2));
+    EXPECT_TRUE(fs::is_symlink(Path()));
+    EXPECT_EQ(Get("LPT PORT"), 2u);
+    std::ifstream in(real, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[S8535]\nLPT PORT=2\n");
+
+    std::ofstream(real, std::ios::trunc | std::ios::binary) << std::string("bin\0ary", 7);
+    EXPECT_TRUE(WriteProfileInt("S8535", "LPT PORT", 3));
+    EXPECT_TRUE(fs::is_symlink(Path()));
+    EXPECT_EQ(Get("LPT PORT"), 3u);
+    EXPECT_TRUE(fs::exists(real.string() + platform::kUnusableSuffix)) << "kept beside the file";
+    EXPECT_FALSE(fs::exists(Path() + platform::kUnusableSuffix));
 }
 
 } // namespace

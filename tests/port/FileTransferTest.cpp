@@ -416,6 +416,37 @@ TEST_F(FileTransferTest, ADestinationThatCannotBeCreatedThrowsTheSystemsReasonBe
     }
 }
 
+// An empty name and a FIFO that no program reads are refused before a byte is read, each
+// with a code that says which: no path at all, and a pipe without its other end. Nothing is
+// created for them, not even a temporary file.
+TEST_F(FileTransferTest, AnEmptyNameOrAFifoNobodyReadsIsRefusedBeforeReceiving) {
+    const std::string fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        DWORD code;
+    };
+    const Case cases[] = {{"", ERROR_PATH_NOT_FOUND}, {fifo, ERROR_PIPE_NOT_CONNECTED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        sim::ScriptedPeer peer(0x00);
+        peer.AnswerSetUp().SendBytes(Stream("x", Pattern(10)));
+        auto transfer = SetUpWith(peer);
+        const std::size_t changes = LineChanges(peer);
+        EXPECT_EQ(ThrownCode([&] { transfer->ReceiveFile(c.path); }), c.code);
+        EXPECT_EQ(m_trace.Lines(), (std::vector<std::string>{
+                                       "Could not open the file to receive into, " + c.path + "\n",
+                                       Warning(c.code)}));
+        EXPECT_EQ(LineChanges(peer), changes);
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            entries.push_back(entry.path().filename().string());
+        EXPECT_EQ(entries, std::vector<std::string>{"pipe"});
+        transfer.reset();
+        m_hardware.Attach(nullptr);
+    }
+}
+
 TEST_F(FileTransferTest, AWriteErrorIsReportedWithItsCodeAndKeepsWhatWasWritten) {
     // Every write to the full device fails with "no space left".
     const std::string path = "/dev/full";

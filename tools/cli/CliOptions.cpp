@@ -295,7 +295,7 @@ std::string CliUsage(const std::string& program) {
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the timing and the polling in detail\n"
            "  -h, --help            this text\n"
-           "  --version             the version\n"
+           "  --version             the version and the copyright\n"
            "\n"
            "Exit status:\n"
            "  0    done\n"
@@ -304,7 +304,7 @@ std::string CliUsage(const std::string& program) {
            "  2    usage or file error\n"
            "  3    port or adapter problem (the port cannot be had, nothing answers)\n"
            "  130  interrupted (SIGINT): stopped at the next instruction, the chip released\n"
-           "       (SIGTERM 143, SIGHUP 129, the same way)\n";
+           "       (SIGTERM 143, SIGHUP 129, a closed output 141, the same way)\n";
 }
 
 } // namespace cli

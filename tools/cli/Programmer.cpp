@@ -17,8 +17,11 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
+// The first signal is the one the command stops for: the message that says so may itself
+// meet a closed pipe and bring SIGPIPE after it.
 extern "C" void OnInterrupt(int signal) {
-    g_interrupted = signal;
+    if (g_interrupted == 0)
+        g_interrupted = signal;
 }
 
 // The engine asks before every instruction it sends: once a signal has come it releases the
@@ -190,10 +193,13 @@ void Programmer::CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
+    for (int signal : platform::kStopSignalsAndClosedPipe)
+        sigaddset(&action.sa_mask, signal); // one handler at a time
     action.sa_flags = 0;
-    // SIGTERM and SIGHUP (a killed make, a closed terminal) end the same way, so that the
-    // chip is released and the simulated chip's state saved whichever arrives.
-    for (int signal : platform::kStopSignals)
+    // SIGTERM and SIGHUP (a killed make, a closed terminal) end the same way, and so does
+    // SIGPIPE (the reader of the output went away), so that the chip is released and the
+    // simulated chip's state saved whichever arrives.
+    for (int signal : platform::kStopSignalsAndClosedPipe)
         platform::CatchUnlessIgnored(signal, action);
 }
 

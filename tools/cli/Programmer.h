@@ -46,7 +46,7 @@ public:
     isp::FastTiming* Fast() { return m_fast.get(); }
     std::string TimingDescription() const;
 
-    // Throws Interrupted once SIGINT (or SIGTERM, SIGHUP) has arrived; called before every
+    // Throws Interrupted once SIGINT (or SIGTERM, SIGHUP, SIGPIPE) has arrived; called before every
     // instruction a command sends, so that it stops at the next one.
     static void CheckStop();
     // Installs the signal handler that CheckStop, and the engine before each instruction,

@@ -12,6 +12,7 @@
 #include "tools/cli/Programmer.h"
 #include "tools/cli/TerminalProgress.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,42 @@ int Run(const cli::CliOptions& options) {
     return status;
 }
 
+// Commands that only read the chip: on the simulated PC they may run where the chip's
+// state cannot be locked because no file can be made there (a read-only disk).
+bool ChangesNothing(cli::Command command) {
+    switch (command) {
+    case cli::Command::Info:
+    case cli::Command::Blank:
+    case cli::Command::Verify:
+    case cli::Command::Read:
+    case cli::Command::EepromRead:
+    case cli::Command::EepromVerify:
+    case cli::Command::Probe:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the command printed must have reached its reader. A reader that went away (`| head
+// -1`) ends the command with SIGPIPE's status, as the signal would have ended it, only after
+// the chip was released and saved; any other failure to write is said on stderr.
+int WithOutputDelivered(int status) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = flushed ? 0 : errno;
+    const bool delivered = flushed && std::ferror(stdout) == 0;
+    if (status != cli::kDone)
+        return status;
+    if (cli::Programmer::StopSignal() == SIGPIPE || error == EPIPE)
+        return cli::kStoppedBySignal + SIGPIPE;
+    if (!delivered) {
+        std::fprintf(stderr, "%s: the standard output could not be written%s%s\n", kProgram,
+                     error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+        return cli::kUsageOrFile;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +111,7 @@ int main(int argc, char** argv) {
         return cli::kDone;
     }
     if (options.version) {
-        std::printf("%s %s\n", kProgram, res::kVersionText);
+        std::printf("%s %s\n%s\n", kProgram, res::kVersionText, res::kCopyrightText);
         return cli::kDone;
     }
     cli::Programmer::CatchInterrupt();
@@ -82,12 +119,25 @@ int main(int argc, char** argv) {
     std::optional<SimulatedPcSession> simulation;
     bool saveFailed = false;
     if (options.simulate) {
-        simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath);
-        // Another program on the same chip: the simulated port is as busy as a real one
-        // that another program has claimed.
-        if (simulation->InUse()) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, simulation->InUseMessage().c_str());
-            return cli::kPortOrAdapter;
+        // Read before the state is touched: a setting that is not understood leaves every
+        // file as it was.
+        platform::SimulatedChipSettings chipSettings;
+        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(chipSettings);
+            !error.empty()) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            return cli::kUsageOrFile;
+        }
+        simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath,
+                           ChangesNothing(options.command) ? SimulatedPcSession::Use::ReadOnly
+                                                           : SimulatedPcSession::Use::Change);
+        // Another program on the same chip, or a lock that cannot be had: the simulated
+        // port is as busy as a real one that another program has claimed. A state path
+        // that is not a file is a file error.
+        if (simulation->Refused() != SimulatedPcSession::Refusal::None) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, simulation->RefusalMessage().c_str());
+            return simulation->Refused() == SimulatedPcSession::Refusal::UnusablePath
+                       ? cli::kUsageOrFile
+                       : cli::kPortOrAdapter;
         }
         // A chip that could not be saved after an operation has lost what the operation
         // did, so the command did not do what it said, whatever the chip answered.
@@ -102,19 +152,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
             return cli::kUsageOrFile;
         }
-        if (const std::string error =
-                platform::ApplySimulatedChipSettingsFromEnvironment(simulation->Adapter());
-            !error.empty()) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-            return cli::kUsageOrFile;
-        }
+        platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         platform::SelectMachine(&simulation->Machine());
     }
     int status = Run(options);
     platform::SelectMachine(nullptr);
-    if (simulation && !simulation->End())
+    // Nothing saved of what the command did, or nothing that will be: the command did not
+    // do what it said.
+    if (simulation && (!simulation->End() || simulation->NothingWillBeSaved()))
         saveFailed = true;
     if (saveFailed && status == cli::kDone)
         status = cli::kUsageOrFile;
-    return status;
+    return WithOutputDelivered(status);
 }

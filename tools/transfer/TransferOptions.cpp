@@ -92,6 +92,11 @@ TransferOptions ParseTransferOptions(const std::vector<std::string>& arguments) 
         return options;
     }
     options.file = words[1];
+    // No file has an empty name: said now, before the other PC is asked to send anything.
+    if (options.file.empty()) {
+        options.error = words[0] + " needs a FILE, not an empty name";
+        return options;
+    }
     if (options.simulate && options.port > 2)
         options.error = "the simulated PC has LPT1 and LPT2 only";
     // A real port's lines are not ours to watch.
@@ -126,7 +131,7 @@ std::string TransferUsage(const std::string& program) {
            "                 of LPT1 and of LPT2) to FILE as a Value Change Dump, for\n"
            "                 GTKWave or PulseView\n"
            "  --help         show this text\n"
-           "  --version      show the version\n"
+           "  --version      show the version and the copyright\n"
            "\n"
            "FILE to send must be a regular file. A received file is kept under a temporary\n"
            "name beside FILE until its last byte is in; a transfer that fails leaves FILE as\n"

@@ -1,6 +1,7 @@
 #include "tools/transfer/TransferRun.h"
 
 #include "base/Clock.h"
+#include "platform/AtomicFile.h"
 #include "platform/ErrorCodes.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/Trace.h"
@@ -8,9 +9,11 @@
 #include "port/ParallelPort.h"
 #include "port/ParallelPortFileTransfer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,12 +88,36 @@ Outcome Attempt(const DiagnosticLines& lines, const std::function<void()>& step)
     }
 }
 
-void Report(std::ostream& err, const Outcome& outcome, const std::string& prefix = {}) {
+// "(error 2)" for a Win32 code; an errno without a Win32 counterpart shows as itself, not
+// as the large number that carries it.
+std::string CodeText(DWORD code) {
+    if ((code & platform::kErrnoBit) != 0)
+        return "(errno " + std::to_string(code & ~platform::kErrnoBit) + ")";
+    return "(error " + std::to_string(code) + ")";
+}
+
+bool IsFifo(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// A receive into a FIFO fails for the FIFO's reason (nobody reads it, or its reader went
+// away): the message says the destination is one, since its name need not.
+std::string FileNote(const TransferOptions& options, const Outcome& outcome) {
+    const bool pipeError = outcome.code == ERROR_PIPE_NOT_CONNECTED ||
+                           outcome.code == platform::Win32ErrorFromErrno(EPIPE);
+    if (options.command == TransferOptions::Command::Receive && pipeError && IsFifo(options.file))
+        return options.file + " is a FIFO: ";
+    return {};
+}
+
+void Report(std::ostream& err, const Outcome& outcome, const std::string& prefix = {},
+            const std::string& note = {}) {
     if (!outcome.stage.empty())
         err << kProgram << ": " << prefix << outcome.stage << "\n";
-    err << kProgram << ": " << prefix
-        << (outcome.text.empty() ? std::string("Unknown error") : outcome.text) << " (error "
-        << outcome.code << ")\n";
+    err << kProgram << ": " << prefix << note
+        << (outcome.text.empty() ? std::string("Unknown error") : outcome.text) << " "
+        << CodeText(outcome.code) << "\n";
 }
 
 // The set-up, offered again while the other PC does not answer and time is left.
@@ -137,7 +164,7 @@ int RunOnThisPc(const TransferOptions& options, std::ostream& out, std::ostream&
         bytes = Perform(*transfer, options.command, options.file);
     });
     if (!outcome.ok) {
-        Report(err, outcome);
+        Report(err, outcome, {}, FileNote(options, outcome));
         return 1;
     }
     ReportSuccess(out, options, bytes, "on LPT" + std::to_string(options.port));
@@ -254,7 +281,7 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
     farEnd.join();
 
     if (!nearOutcome.ok) {
-        Report(err, nearOutcome);
+        Report(err, nearOutcome, {}, FileNote(options, nearOutcome));
         return 1;
     }
     if (!farOutcome.ok) {
@@ -279,5 +306,9 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
 } // namespace
 
 int RunTransfer(const TransferOptions& options, std::ostream& out, std::ostream& err) {
+    // A receive killed outright (kill -9) leaves its temporary file beside the destination;
+    // the next receive into it removes those that no running receive holds.
+    if (options.command == TransferOptions::Command::Receive && !options.file.empty())
+        platform::RemoveStaleTemporaryFiles(options.file);
     return options.simulate ? RunSimulated(options, out, err) : RunOnThisPc(options, out, err);
 }

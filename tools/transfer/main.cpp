@@ -1,4 +1,5 @@
 // tarvik-transfer: one file between two PCs over a nibble cable on their parallel ports.
+#include "platform/StopSignals.h"
 #include "platform/TemporaryFiles.h"
 #include "tools/transfer/TransferOptions.h"
 #include "tools/transfer/TransferRun.h"
@@ -22,10 +23,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::cout << program << " " << res::kVersionText << "\n";
+        std::cout << program << " " << res::kVersionText << "\n" << res::kCopyrightText << "\n";
         return 0;
     }
     // An interrupted transfer leaves no temporary file behind, on either simulated end.
     platform::EndOnSignalsRemovingTemporaryFiles();
+    // A closed output (`| head -1`) loses the lines but not the transfer, and a FIFO whose
+    // reader went away fails the receive with its own message.
+    platform::SurviveClosedPipes();
     return RunTransfer(options, std::cout, std::cerr);
 }

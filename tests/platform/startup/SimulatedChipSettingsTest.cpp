@@ -1,5 +1,6 @@
 // TARVIK_SIM_CHIP's text as the programs read it: what each setting does to the simulated
-// chip, and that a setting that is not understood is named and leaves the chip as it was.
+// chip, and that a setting that is not understood, or a write time beyond a second, is named
+// and leaves the chip as it was.
 #include "platform/startup/SimulatedChipSettings.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,41 @@ namespace {
 using Signature = std::array<std::uint8_t, 3>;
 constexpr Signature kAt90s8535 = {0x1E, 0x93, 0x03};
 
+// Reads the text and, when it is understood, applies it: the reason, or empty.
+std::string Apply(const std::string& text, sim::ProgrammingAdapter& adapter) {
+    platform::SimulatedChipSettings settings;
+    std::string error = platform::ParseSimulatedChipSettings(text, settings);
+    if (error.empty())
+        platform::ApplySimulatedChipSettings(settings, adapter);
+    return error;
+}
+
 TEST(SimulatedChipSettingsTest, EachSettingChangesItsPartOfTheChip) {
     sim::ProgrammingAdapter adapter;
     const sim::ChipTimings before = adapter.Chip().Memory().Timings();
-    EXPECT_EQ(platform::ApplySimulatedChipSettings(
-                  "signature=1e9301,,flash-write-us=6000,eeprom-write-us=9000", adapter),
-              "");
+    EXPECT_EQ(Apply("signature=1e9301,,flash-write-us=6000,eeprom-write-us=9000", adapter), "");
     EXPECT_EQ(adapter.Chip().Signature(), (Signature{0x1E, 0x93, 0x01}));
     EXPECT_EQ(adapter.Chip().Memory().Timings().flashWrite, 6000u);
     EXPECT_EQ(adapter.Chip().Memory().Timings().eepromWrite, 9000u);
     EXPECT_NE(before.flashWrite, 6000u);
     EXPECT_TRUE(adapter.ChipPresent());
 
-    EXPECT_EQ(platform::ApplySimulatedChipSettings("socket=empty", adapter), "");
+    EXPECT_EQ(Apply("socket=empty", adapter), "");
     EXPECT_FALSE(adapter.ChipPresent());
+}
+
+// A second is the longest write a setting may ask for; zero is a chip that is never busy.
+TEST(SimulatedChipSettingsTest, WriteTimesFromZeroToASecondAreTaken) {
+    for (const std::uint64_t us : {std::uint64_t{0}, platform::kLongestSimulatedWriteUs}) {
+        SCOPED_TRACE(us);
+        sim::ProgrammingAdapter adapter;
+        EXPECT_EQ(
+            Apply("flash-write-us=" + std::to_string(us) + ",eeprom-write-us=" + std::to_string(us),
+                  adapter),
+            "");
+        EXPECT_EQ(adapter.Chip().Memory().Timings().flashWrite, us);
+        EXPECT_EQ(adapter.Chip().Memory().Timings().eepromWrite, us);
+    }
 }
 
 TEST(SimulatedChipSettingsTest, ASettingNotUnderstoodIsNamed) {
@@ -40,31 +62,59 @@ TEST(SimulatedChipSettingsTest, ASettingNotUnderstoodIsNamed) {
         {"signature=1E93", "TARVIK_SIM_CHIP: 'signature=1E93' is not understood"},
         {"signature=1E93GG", "TARVIK_SIM_CHIP: signature takes six hexadecimal digits"},
         {"flash-write-us=", "TARVIK_SIM_CHIP: 'flash-write-us=' is not understood"},
+        {"flash-write-us", "TARVIK_SIM_CHIP: 'flash-write-us' is not understood"},
         {"flash-write-us=-5", "TARVIK_SIM_CHIP: 'flash-write-us=-5' is not understood"},
+        {"flash-write-us=+5", "TARVIK_SIM_CHIP: 'flash-write-us=+5' is not understood"},
+        {"eeprom-write-us=4ms", "TARVIK_SIM_CHIP: 'eeprom-write-us=4ms' is not understood"},
         {"miso=sideways", "TARVIK_SIM_CHIP: 'miso=sideways' is not understood"},
         {"socket=full", "TARVIK_SIM_CHIP: 'socket=full' is not understood"},
+        // Beyond a second, and beyond any integer: refused, never wrapped round.
+        {"flash-write-us=1000001", "TARVIK_SIM_CHIP: 'flash-write-us=1000001' is more than a "
+                                   "second (at most 1000000 microseconds)"},
+        {"eeprom-write-us=18446744073709551615",
+         "TARVIK_SIM_CHIP: 'eeprom-write-us=18446744073709551615' is more than a second (at "
+         "most 1000000 microseconds)"},
+        {"flash-write-us=18446744073709551616",
+         "TARVIK_SIM_CHIP: 'flash-write-us=18446744073709551616' is more than a second (at "
+         "most 1000000 microseconds)"},
+        {"flash-write-us=000000000000000000000000000001000", nullptr},
+        // The settings before a refused one are not taken either.
+        {"signature=1E9301,socket=empty,miso=low,flash-write-us=99999999999999999999999",
+         "TARVIK_SIM_CHIP: 'flash-write-us=99999999999999999999999' is more than a second (at "
+         "most 1000000 microseconds)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         sim::ProgrammingAdapter adapter;
-        EXPECT_EQ(platform::ApplySimulatedChipSettings(c.text, adapter), c.message);
+        const sim::ChipTimings before = adapter.Chip().Memory().Timings();
+        if (c.message == nullptr) { // leading zeros are still a number within the bound
+            EXPECT_EQ(Apply(c.text, adapter), "");
+            EXPECT_EQ(adapter.Chip().Memory().Timings().flashWrite, 1000u);
+            continue;
+        }
+        EXPECT_EQ(Apply(c.text, adapter), c.message);
         EXPECT_EQ(adapter.Chip().Signature(), kAt90s8535);
         EXPECT_TRUE(adapter.ChipPresent());
+        EXPECT_EQ(adapter.Chip().Memory().Timings().flashWrite, before.flashWrite);
+        EXPECT_EQ(adapter.Chip().Memory().Timings().eepromWrite, before.eepromWrite);
     }
 }
 
 TEST(SimulatedChipSettingsTest, TheEnvironmentIsReadOnlyWhenSet) {
     sim::ProgrammingAdapter adapter;
+    platform::SimulatedChipSettings settings;
     ::unsetenv("TARVIK_SIM_CHIP");
-    EXPECT_EQ(platform::ApplySimulatedChipSettingsFromEnvironment(adapter), "");
+    EXPECT_EQ(platform::SimulatedChipSettingsFromEnvironment(settings), "");
+    platform::ApplySimulatedChipSettings(settings, adapter);
     EXPECT_EQ(adapter.Chip().Signature(), kAt90s8535);
 
     ::setenv("TARVIK_SIM_CHIP", "signature=1E9302", 1);
-    EXPECT_EQ(platform::ApplySimulatedChipSettingsFromEnvironment(adapter), "");
+    EXPECT_EQ(platform::SimulatedChipSettingsFromEnvironment(settings), "");
+    platform::ApplySimulatedChipSettings(settings, adapter);
     EXPECT_EQ(adapter.Chip().Signature(), (Signature{0x1E, 0x93, 0x02}));
 
     ::setenv("TARVIK_SIM_CHIP", "nonsense", 1);
-    EXPECT_EQ(platform::ApplySimulatedChipSettingsFromEnvironment(adapter),
+    EXPECT_EQ(platform::SimulatedChipSettingsFromEnvironment(settings),
               "TARVIK_SIM_CHIP: 'nonsense' is not understood");
     ::unsetenv("TARVIK_SIM_CHIP");
 }

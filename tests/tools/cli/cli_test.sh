@@ -89,7 +89,7 @@ blink)
     expect_text "not blank" "$dir/err" "Not blank: the flash byte at 0x0000 reads 0x10."
     # Progress as one line per phase when stderr is not a terminal, nothing with -q.
     run "write blink again" 0 "$cli" "$sim" write "$blink"
-    expect_text "progress lines" "$dir/err" "Writing  [####################] 100%"
+    expect_text "progress lines" "$dir/err" "Writing   [####################] 100%"
     expect_text "progress lines" "$dir/err" "Verifying [####################] 100%"
     run "write -q" 0 "$cli" "$sim" -q write "$blink"
     [ -s "$dir/err" ] && fail "write -q printed: $(cat "$dir/err")"
@@ -236,12 +236,12 @@ records)
     run "missing file" 2 "$cli" "$sim" write "$dir/none.hex"
     expect_text "missing" "$dir/err" "$dir/none.hex: No such file or directory"
     run "chip untouched" 0 "$cli" "$sim" blank
-    # A chip whose state cannot be saved has lost what the command did: said once, status 2.
-    rm -f "$state"
+    # A folder cannot hold the chip's state: refused with status 2 before anything is done.
+    rm -f "$state" "$state.state"
     mkdir "$state"
-    run "write, state not saved" 2 "$cli" "$sim" write "$blink"
-    [ "$(grep -c 'could not be saved' "$dir/err")" = 1 ] ||
-        fail "unsaved state: not said once in: $(cat "$dir/err")"
+    run "write, state a folder" 2 "$cli" "$sim" write "$blink"
+    expect_text "folder refused" "$dir/err" "tarvik-cli: The simulated chip cannot be kept in $state: $state is a folder, not a file."
+    [ -z "$(ls -A "$state")" ] || fail "state a folder: something was made in it"
     ;;
 files)
     # The files people have, each with what tarvik-cli makes of it and its status. A file
@@ -390,12 +390,33 @@ sigint)
         -q --byte-delay 6 write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
+pipe)
+    # The reader of the output goes away during a write (head takes the first progress line
+    # and ends): the next line meets a closed pipe, and the command stops at its next
+    # instruction as on a stop signal, with SIGPIPE's status, the chip released and what it
+    # wrote saved. The write has ended by then; the verify after it is what is stopped.
+    # (Writes of 0.3 ms make the write last about 3 s, long after head has ended.)
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    { TARVIK_SIM_CHIP=flash-write-us=300 "$cli" "$sim" --sck-us 0 --trace-lines "$dir/lines.vcd" \
+          write "$dir/full.bin" 2>&1
+      echo $? > "$dir/status"; } | head -n 1 > "$dir/first"
+    status=$(cat "$dir/status")
+    [ "$status" = 141 ] || fail "write | head -1: exit status $status, expected 141"
+    expect_text "the line head took" "$dir/first" "Erasing   [####################] 100%"
+    [ "$(last_level "$dir/lines.vcd" RESET)" = 1 ] || fail "write | head -1: RESET held low"
+    run "the chip answers after the closed pipe" 0 "$cli" "$sim" verify "$dir/full.bin"
+    # Output that cannot be written at all fails a command that did everything else.
+    run "info into a full disk" 2 sh -c '"$0" "$1" info > /dev/full' "$cli" "$sim"
+    expect_text "full disk" "$dir/err" \
+        "tarvik-cli: the standard output could not be written: No space left on device"
+    ;;
 status)
     run "--help" 0 "$cli" --help
     expect_text "help" "$dir/out" "Exit status:"
     expect_text "help" "$dir/out" "3    port or adapter problem"
     run "--version" 0 "$cli" --version
     expect_text "version" "$dir/out" "tarvik-cli "
+    expect_text "version" "$dir/out" "Copyright (C) "
     run "no command" 2 "$cli"
     run "unknown command" 2 "$cli" flash x
     expect_text "usage hint" "$dir/err" "Try 'tarvik-cli --help'."
@@ -418,6 +439,22 @@ status)
     run "probe" 0 "$cli" "$sim" probe
     expect_text "probe" "$dir/out" "Enable     ok    Programming Enable echoed at attempt 1"
     expect_text "probe" "$dir/out" "The port, the adapter and the chip answer as they should."
+    # A chip setting that is not understood, or a write time beyond a second, ends the
+    # command before any file is made or touched: no state folder is created, and a state
+    # that cannot be read is not even kept aside.
+    for setting in socket=sideways flash-write-us=1000001 eeprom-write-us=99999999999999999999999; do
+        run "TARVIK_SIM_CHIP=$setting" 2 env TARVIK_SIM_CHIP="$setting" "$cli" \
+            --simulate="$dir/new/chip.hex" info
+        [ -e "$dir/new" ] && fail "TARVIK_SIM_CHIP=$setting made $dir/new"
+    done
+    expect_text "bound" "$dir/err" "tarvik-cli: TARVIK_SIM_CHIP: 'eeprom-write-us=99999999999999999999999' is more than a second (at most 1000000 microseconds)"
+    mkdir "$dir/old"
+    printf 'not a chip\n' > "$dir/old/chip.hex"
+    cp "$dir/old/chip.hex" "$dir/unreadable"
+    run "a refused setting on an unreadable state" 2 env TARVIK_SIM_CHIP=flash-write-us=1000001 \
+        "$cli" --simulate="$dir/old/chip.hex" write "$blink"
+    [ "$(ls -A "$dir/old")" = chip.hex ] || fail "a refused setting left: $(ls -A "$dir/old")"
+    same_bytes "a refused setting on an unreadable state" "$dir/unreadable" "$dir/old/chip.hex"
     run "probe, empty socket" 3 env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" probe
     expect_text "probe cause" "$dir/out" "nothing drives MISO. Likely the adapter is in another port, the target has no power"
     run "probe, MISO low" 3 env TARVIK_SIM_CHIP=miso=low "$cli" "$sim" probe

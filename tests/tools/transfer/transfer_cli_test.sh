@@ -57,6 +57,23 @@ for source in /dev/zero /dev/urandom "$dir/fifo"; do
     expect_text "send $source" "$dir/err" "tarvik-transfer: The file to send is not a regular file, $source"
 done
 
+# A FIFO that no program reads: refused at once, and the message says it is a FIFO.
+timeout 10 "$program" receive "$dir/fifo" --simulate > "$dir/out" 2> "$dir/err"
+check "receive into a FIFO nobody reads" 1 $?
+expect_text "FIFO nobody reads" "$dir/err" "tarvik-transfer: $dir/fifo is a FIFO: No process is on the other end of the pipe. (error 233)"
+
+# An empty FILE is a usage error, said before anything crosses the cable.
+for command in receive send; do
+    "$program" --simulate "$command" '' > "$dir/out" 2> "$dir/err"
+    check "$command ''" 2 $?
+    expect_text "$command ''" "$dir/err" "tarvik-transfer: $command needs a FILE, not an empty name"
+done
+
+# A closed output (a reader that has gone) loses the report, not the file.
+{ "$program" --simulate receive "$dir/piped.bin"; echo $? > "$dir/status"; } | true
+check "receive | true" 0 "$(cat "$dir/status")"
+[ "$(wc -c < "$dir/piped.bin")" -eq 5000 ] || { echo "FAIL: receive | true: size"; failures=$((failures + 1)); }
+
 # A signal during a transfer: the exit status says which, and no temporary file of either
 # end of the simulated cable is left.
 # (A job in the background of a script starts with SIGINT ignored, which the program
