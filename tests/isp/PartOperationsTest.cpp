@@ -187,11 +187,11 @@ TEST_F(PartOperationsTest, PhasesShowTheirStepsAndStopAtTheFirstFailedCheck) {
     rig.frontEnd.calls.clear();
     EXPECT_TRUE(phases.Erase());
     EXPECT_TRUE(phases.WriteFlash(flash));
-    EXPECT_EQ(rig.frontEnd.calls,
-              (std::vector<std::string>{"caption Erasing", "range 0 1", "step 1", "pos 0",
-                                        "stepit", "caption Erasing Ok", "caption Writing",
-                                        "range 0 3", "step 1", "pos 0", "stepit", "stepit",
-                                        "stepit", "caption Writing Ok"}));
+    EXPECT_EQ(
+        rig.frontEnd.calls,
+        (std::vector<std::string>{"caption Erasing", "range 0 1", "step 1", "pos 0", "stepit",
+                                  "caption Erasing Ok", "caption Writing", "range 0 3", "step 1",
+                                  "pos 0", "stepit", "stepit", "stepit", "caption Writing Ok"}));
     EXPECT_TRUE(phases.Verify(isp::Memory::Flash, flash));
     std::vector<BYTE> read;
     EXPECT_TRUE(phases.Read(isp::Memory::Flash, read));
