@@ -305,7 +305,11 @@ BOOL DeviceOperations::ReadIdentity(ChipIdentity& chip) {
     return TRUE;
 }
 
+// An image too large for the part is refused before the erase, which would leave the chip
+// empty.
 BOOL DeviceOperations::Auto(const FlashBytes& image, DWORD nLastAddress) {
+    if (!ImageFits(nLastAddress))
+        return FALSE;
     if (!Erase())
         return FALSE;
     if (Blank() && Program(image, nLastAddress))

@@ -116,6 +116,12 @@ TEST_F(ChipTypeMenuTest, TheButtonsWorkOnTheChosenPartsSizesAndWaits) {
     EXPECT_EQ(Boxes()[0], "The image does not fit the AT90S2313: it reaches byte 0x0800, the "
                           "chip's flash holds 2048 bytes.");
     EXPECT_EQ(Chip().Counters().framesReceived, 0u);
+    // Auto refuses it before its erase, which would leave the chip empty.
+    Clear();
+    Click(1007);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Chip().Counters().framesReceived, 0u);
+    EXPECT_EQ(ChipFlash()[0], PatternByte(0)) << "not erased";
 
     Clear();
     ClickLockRadio(1015);
