@@ -171,6 +171,8 @@ void Programmer::Begin(const isp::Part* part) {
 void Programmer::SetPart(const isp::Part& part) {
     if (m_fast)
         m_fast->SetPart(part);
+    if (m_window)
+        m_window->SetPart(part);
 }
 
 void Programmer::Release() {
