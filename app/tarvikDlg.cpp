@@ -199,7 +199,9 @@ BOOL CTarvikDlg::OnInitDialog() {
     // The dialog's own initialisation: bind the controls and show the members (0 and 0).
     UpdateData(FALSE);
 
-    // The window's own entries after Close: the two that read the chip, then About.
+    // The window's own entries after Close: the two that read the chip and the adapter,
+    // then About.
+    LoadAdapter();
     if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this)) {
         platform::ui::SystemMenu& menu = manager->GetSystemMenu();
         const std::string readChip = res::LoadString(IDS_READ_CHIP);
@@ -214,6 +216,7 @@ BOOL CTarvikDlg::OnInitDialog() {
         }
         LoadChipType();
         AppendChipTypeMenu(menu);
+        AppendAdapterMenu(menu);
         if (!about.empty()) {
             menu.AppendMenu(MF_SEPARATOR);
             menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -244,7 +247,7 @@ void CTarvikDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         OnChipInformation();
         return;
     default:
-        if (OnChipTypeCommand(nID & 0xFFF0u))
+        if (OnChipTypeCommand(nID & 0xFFF0u) || OnAdapterCommand(nID & 0xFFF0u))
             return;
         break;
     }

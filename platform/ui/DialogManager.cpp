@@ -55,7 +55,14 @@ void SystemMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& tex
 }
 
 void SystemMenu::AppendPopup(const std::string& text, std::vector<Item> entries) {
-    m_items.push_back({MF_POPUP, 0, text, std::move(entries)});
+    m_items.push_back({MF_POPUP, 0u, text, std::move(entries)});
+}
+
+void SystemMenu::CheckMenuItem(UINT id, bool checked) {
+    for (Item& item : m_items)
+        for (Item& entry : item.entries)
+            if (entry.id == id && (entry.flags & MF_SEPARATOR) == 0)
+                entry.flags = checked ? (entry.flags | MF_CHECKED) : (entry.flags & ~MF_CHECKED);
 }
 
 void SystemMenu::CheckRadioItem(UINT nID) {
@@ -81,8 +88,7 @@ void AddItems(QMenu& menu, const std::vector<SystemMenu::Item>& items) {
             continue;
         }
         if ((item.flags & MF_POPUP) != 0) {
-            QMenu* sub = menu.addMenu(QString::fromStdString(item.text));
-            AddItems(*sub, item.entries);
+            AddItems(*menu.addMenu(QString::fromStdString(item.text)), item.entries);
             continue;
         }
         QAction* action = menu.addAction(QString::fromStdString(item.text));

@@ -41,13 +41,15 @@ public:
         UINT flags;
         UINT id;
         std::string text;          // '&' marks the mnemonic
-        std::vector<Item> entries; // of a submenu (MF_POPUP)
+        std::vector<Item> entries; // of an MF_POPUP item: its submenu
     };
 
     SystemMenu();
     void AppendMenu(UINT nFlags, UINT nIDNewItem = 0, const std::string& text = {});
-    // A submenu of entries (MF_STRING, with MF_CHECKED for the one that is ticked).
+    // A submenu of entries (MF_STRING, optionally MF_CHECKED, or MF_SEPARATOR).
     void AppendPopup(const std::string& text, std::vector<Item> entries);
+    // Sets or clears the check mark of every entry with this id, submenus included.
+    void CheckMenuItem(UINT id, bool checked);
     // Ticks the entry nID of the submenus and clears the others of its submenu.
     void CheckRadioItem(UINT nID);
     const std::vector<Item>& Items() const { return m_items; }
