@@ -95,6 +95,8 @@ expect "$dir/dev/parport0 $dir/dev/parport2" tarvik-cli --port "$dir/dev/p"
 expect "$dir/dev/parport2" tarvik-cli --port = "$dir/dev/parport2"
 expect "--no-erase --no-verify" tarvik-cli write --no
 expect "lines.vcd" tarvik-cli --simulate --trace-lines l
+expect "--window-timing" tarvik-cli --win
+expect "blink.rom" tarvik-cli write x.elf --eeprom b
 expect "blink.rom images lines.vcd" tarvik-cli -- read ""
 
 [[ $failures -eq 0 ]] && echo "all completions as expected"

@@ -44,7 +44,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     CliOptions o;
     std::vector<std::string> words;
     const std::set<std::string> valued = {"--port",   "--bit-delay",   "--byte-delay", "--sck-us",
-                                          "--format", "--trace-lines", "--part"};
+                                          "--format", "--trace-lines", "--part",       "--eeprom"};
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
         std::string arg = arguments[i];
@@ -113,10 +113,16 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             o.format = formats::ParseFormatName(value);
             if (!o.format || *o.format == formats::Format::Elf)
                 o.error = "--format takes ihex, srec or binary, not '" + value + "'";
+        } else if (arg == "--eeprom") {
+            o.eepromFile = value;
+            if (value.empty())
+                o.error = "--eeprom needs a file name";
         } else if (hasValue) {
             o.error = arg + " takes no value";
-        } else if (arg == "--spec-timing") {
-            o.specTiming = true;
+        } else if (arg == "--window-timing") {
+            o.windowTiming = true;
+        } else if (arg == "--flash-only") {
+            o.flashOnly = true;
         } else if (arg == "--force") {
             o.force = true;
         } else if (arg == "--yes") {
@@ -228,6 +234,12 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     const bool writes = o.command == Command::Write || o.command == Command::EepromWrite;
     if (o.noErase && o.command != Command::Write)
         o.error = "--no-erase goes with write only";
+    else if ((!o.eepromFile.empty() || o.flashOnly) && o.command != Command::Write)
+        o.error = std::string(o.flashOnly ? "--flash-only" : "--eeprom") + " goes with write only";
+    else if (o.eepromFile == "-" && o.file == "-")
+        o.error = "one of FILE and --eeprom's FILE2 may be - (the standard input), not both";
+    else if (!o.eepromFile.empty() && o.flashOnly)
+        o.error = "--eeprom FILE and --flash-only say opposite things: give one of them";
     else if (o.noVerify && !writes)
         o.error = "--no-verify goes with write and eeprom write only";
     else if (o.all && o.command != Command::Read)
@@ -250,7 +262,8 @@ std::string CliUsage(const std::string& program) {
            "  info                  the port, the chip's signature, its lock mode and FSTRT fuse\n"
            "  erase                 chip erase: flash and EEPROM to 0xFF, lock bits cleared\n"
            "  blank                 check that the whole flash reads 0xFF\n"
-           "  write FILE            erase, write FILE into the flash, verify\n"
+           "  write FILE            erase, write FILE into the flash, verify; an ELF file's\n"
+           "                        EEPROM data after it\n"
            "  verify FILE           compare the flash with FILE\n"
            "  read FILE             the whole flash into FILE (trailing 0xFF left out)\n"
            "  eeprom read FILE      the 512-byte EEPROM into FILE\n"
@@ -268,7 +281,8 @@ std::string CliUsage(const std::string& program) {
            "Files are read as Intel HEX, Motorola S-records or ELF (avr-gcc's .elf: the flash\n"
            "and its .eeprom section) by their content, and as raw binary only when named .bin\n"
            "or .raw or given --format binary. Files are written as Intel HEX, or as binary\n"
-           "(.bin, .raw) or S-records (.srec, .s19, .mot) by name.\n"
+           "(.bin, .raw) or S-records (.srec, .s19, .mot) by name. FILE - is the standard\n"
+           "input (raw binary needs --format binary there) or the standard output.\n"
            "\n"
            "Options:\n"
            "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
@@ -279,12 +293,14 @@ std::string CliUsage(const std::string& program) {
            "  --byte-delay F        the wait for a written byte is F x 4 ms (1 to 10, default 1)\n"
            "  --sck-us N            half period of the bit clock in microseconds (default 2,\n"
            "                        for a chip clocked at 1 MHz or more; 0 as fast as the port)\n"
-           "  --spec-timing         exactly the window's timing (slow; no read-back polling)\n"
+           "  --window-timing       exactly the window's timing (slow; no read-back polling)\n"
            "  --format F            ihex, srec or binary: the format of FILE, whatever its name\n"
            "  --part NAME|auto      the chip (a name or short id of 'tarvik-cli parts'); auto,\n"
            "                        the default, takes the part the signature names\n"
            "  --force               go on with a chip whose signature is not the --part's\n"
            "  --yes                 confirm lock\n"
+           "  --eeprom FILE2        write: FILE2 into the EEPROM after the flash, verified\n"
+           "  --flash-only          write: leave an ELF file's EEPROM data unwritten\n"
            "  --no-erase            write: do not erase first\n"
            "  --no-verify           write, eeprom write: do not verify\n"
            "  --all                 read: keep the trailing 0xFF bytes\n"

@@ -30,7 +30,10 @@ enum class Command {
 
 struct CliOptions {
     Command command = Command::None;
-    std::string file;                  // write, verify, read, eeprom read/write/verify
+    std::string file;                  // write, verify, read, eeprom read/write/verify; "-"
+                                       // is the standard input or output
+    std::string eepromFile;            // write --eeprom FILE: the EEPROM's file, after the flash
+    bool flashOnly = false;            // write --flash-only: an ELF file's EEPROM data left
     int lockMode = 0;                  // lock: 2 or 3
     bool fstrtOn = false;              // fuse fstrt on|off
     std::string fuseName;              // fuse NAME on|off: the bit's name in lower case
@@ -44,7 +47,7 @@ struct CliOptions {
     unsigned bitDelay = 1;
     unsigned byteDelay = 1;
     unsigned sckUs = 2;
-    bool specTiming = false;
+    bool windowTiming = false;
     bool force = false;
     bool yes = false;
     bool noErase = false;
