@@ -23,8 +23,8 @@ std::optional<unsigned> Number(const std::string& text, unsigned lowest, unsigne
     return value;
 }
 
-// "1" to "3" for LPT1 to LPT3, or the kernel's device node of the port, /dev/parport0 for
-// LPT1.
+} // namespace
+
 std::optional<int> PortNumber(const std::string& text) {
     const std::string node = "/dev/parport";
     if (text.rfind(node, 0) == 0) {
@@ -37,8 +37,6 @@ std::optional<int> PortNumber(const std::string& text) {
     const auto n = Number(digits, 1, 3);
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
-
-} // namespace
 
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     CliOptions o;

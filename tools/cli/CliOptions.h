@@ -3,6 +3,7 @@
 #pragma once
 
 #include "formats/ImageFile.h"
+#include "tools/cli/SessionOptions.h"
 
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ enum class Command {
     FuseRead,
     Probe,
     Parts,
+    Session, // avrdude's command line: its -U operations in one session
 };
 
 struct CliOptions {
@@ -59,8 +61,14 @@ struct CliOptions {
     bool help = false;
     bool version = false;
 
+    SessionOptions session; // Session: the operations and avrdude's switches
+
     std::string error; // not empty when the command line is not understood
 };
+
+// "1" to "3" for LPT1 to LPT3 (also "lpt2", "LPT2"), or the kernel's device node of the
+// port, /dev/parport0 for LPT1; nullopt for anything else.
+std::optional<int> PortNumber(const std::string& text);
 
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 std::string CliUsage(const std::string& program);

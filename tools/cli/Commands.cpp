@@ -4,6 +4,7 @@
 #include "formats/ImageFile.h"
 #include "isp/Instructions.h"
 #include "isp/PartOperations.h"
+#include "tools/cli/AvrdudeSession.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
 
@@ -332,6 +333,7 @@ int CommandRun::Run() {
     case cli::Command::Parts:
         return Parts();
     case cli::Command::Probe:
+    case cli::Command::Session:
     case cli::Command::None:
         break;
     }
@@ -662,6 +664,8 @@ int CommandRun::FuseRead() {
 int RunCommand(CommandContext& context) {
     if (context.options.command == cli::Command::Probe)
         return RunProbe(context);
+    if (context.options.command == cli::Command::Session)
+        return RunSession(context);
     CommandRun command(context);
     return command.Run();
 }
