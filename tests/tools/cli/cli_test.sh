@@ -122,7 +122,8 @@ formats_elf)
     head -c 512 /dev/urandom > "$dir/ee.bin"
     "$make_elf" "$dir/full.elf" "$dir/full.bin" "$dir/ee.bin"
     fast run "write full.elf" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.elf"
-    expect_text "the ELF's EEPROM said" "$dir/err" "Wrote 512 EEPROM bytes from $dir/full.elf (ELF)"
+    expect_text "the ELF's EEPROM said" "$dir/err" "EEPROM bytes from $dir/full.elf (ELF), skipped"
+    expect_text "the ELF's EEPROM verified" "$dir/err" "(unchanged), verified 512."
     run "read after elf" 0 "$cli" "$sim" --sck-us 0 read --all "$dir/back.bin"
     same_bytes "elf flash round trip" "$dir/full.bin" "$dir/back.bin"
     run "eeprom read after write of the elf" 0 "$cli" "$sim" eeprom read "$dir/ee-written.bin"
@@ -137,7 +138,7 @@ formats_elf)
     same_bytes "--flash-only leaves the erased eeprom" "$dir/ee-ff.bin" "$dir/ee-erased.bin"
     # write FILE --eeprom FILE2: both memories in one session; the ELF's own EEPROM data,
     # which FILE2 replaces, is said as not written.
-    head -c 100 /dev/urandom > "$dir/ee2.bin"
+    head -c 100 /dev/urandom | tr '\377' '\001' > "$dir/ee2.bin" # no 0xFF: each byte is written
     fast run "write --eeprom" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.elf" --eeprom "$dir/ee2.bin"
     expect_text "--eeprom summary" "$dir/err" "Wrote 100 EEPROM bytes from $dir/ee2.bin (binary)"
     expect_text "--eeprom leaves the elf's" "$dir/err" "were not written (--eeprom gave the EEPROM's file)."
