@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,9 +201,9 @@ void Session::CheckWritten() {
                       SessionText("The %s byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
                                   failure->bEeprom ? "EEPROM" : "flash", failure->nAddress,
                                   failure->nRead, failure->nExpected,
-                                  !failure->bEeprom && !m_erased && failure->nRead != 0xFF
+                                  !failure->bEeprom && failure->nRead != 0xFF
                                       ? ": a flash write only clears bits, so a byte written "
-                                        "before needs an erase (without -D)."
+                                        "before (by an earlier -U, or with -D) needs an erase."
                                       : ".")};
     }
 }
@@ -434,7 +434,9 @@ int Session::Run() {
     bool writesFlash = false;
     bool writes = false;
     for (const Step& step : steps) {
-        writesFlash = writesFlash || (step.kind == Kind::Flash && step.op.op == 'w');
+        // A file without flash data writes nothing, so it needs no erase either.
+        writesFlash = writesFlash || (step.kind == Kind::Flash && step.op.op == 'w' &&
+                                      step.image->SetCount() != 0);
         writes = writes || step.op.op == 'w';
     }
     // One erase before the first operation, as avrdude does: an EEPROM written by an
@@ -461,6 +463,11 @@ int Session::Run() {
         }
         if (step.op.op == 'r') {
             Read(step);
+        } else if (step.image && step.image->SetCount() == 0) {
+            // A Makefile's .eep of a program without EEPROM data: nothing to do, and said.
+            Summary(step.op.memory + ": " + Name(step, true) + " holds no " +
+                    (step.kind == Kind::Flash ? "flash" : "EEPROM") + " data: nothing " +
+                    (step.op.op == 'w' ? "written." : "verified."));
         } else if (step.image) {
             if (step.op.op == 'w') {
                 Write(step);
