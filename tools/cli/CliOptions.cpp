@@ -1,9 +1,9 @@
 #include "tools/cli/CliOptions.h"
 
 #include "isp/Part.h"
+#include "platform/OptionScan.h"
 
 #include <charconv>
-#include <set>
 
 namespace cli {
 
@@ -39,110 +39,108 @@ std::optional<int> PortNumber(const std::string& text) {
 }
 
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
+    using platform::OptionValue;
     CliOptions o;
+    const std::vector<platform::OptionSpec> specs = {
+        {"port", 0, OptionValue::Required},
+        {"simulate", 0, OptionValue::Optional},
+        {"trace-lines", 0, OptionValue::Required},
+        {"bit-delay", 0, OptionValue::Required},
+        {"byte-delay", 0, OptionValue::Required},
+        {"sck-us", 0, OptionValue::Required},
+        {"part", 0, OptionValue::Required},
+        {"format", 0, OptionValue::Required},
+        {"eeprom", 0, OptionValue::Required},
+        {"window-timing", 0, OptionValue::None},
+        {"flash-only", 0, OptionValue::None},
+        {"force", 0, OptionValue::None},
+        {"yes", 0, OptionValue::None},
+        {"no-erase", 0, OptionValue::None},
+        {"no-verify", 0, OptionValue::None},
+        {"all", 0, OptionValue::None},
+        {"quiet", 'q', OptionValue::None},
+        {"verbose", 'v', OptionValue::None},
+        {"help", 'h', OptionValue::None},
+        {"version", 0, OptionValue::None},
+    };
     std::vector<std::string> words;
-    const std::set<std::string> valued = {"--port",   "--bit-delay",   "--byte-delay", "--sck-us",
-                                          "--format", "--trace-lines", "--part",       "--eeprom"};
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
-        std::string arg = arguments[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            words.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        if (const std::size_t eq = arg.find('=');
-            arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (valued.count(arg) != 0 && !hasValue) {
-            if (i + 1 >= arguments.size()) {
-                o.error = arg + " needs a value";
-                break;
-            }
-            value = arguments[++i];
-            hasValue = true;
-        }
-        auto delay = [&](unsigned& target, unsigned lowest, unsigned highest) {
-            if (const auto n = Number(value, lowest, highest))
-                target = *n;
-            else
-                o.error = arg + " takes a whole number from " + std::to_string(lowest) + " to " +
-                          std::to_string(highest) + ", not '" + value + "'";
-        };
-        if (arg == "--port") {
-            if (const auto n = PortNumber(value))
-                o.lpt = *n;
-            else
-                o.error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
-                          "/dev/parport2, not '" +
-                          value + "'";
-        } else if (arg == "--simulate") {
-            o.simulate = true;
-            if (hasValue) {
-                o.statePath = value;
+    o.error = platform::ScanOptions(
+        arguments, specs,
+        [&o](const platform::ScannedOption& option) {
+            const std::string name = option.spec->longName;
+            const std::string& value = option.value;
+            std::string error;
+            auto delay = [&](unsigned& target, unsigned lowest, unsigned highest) {
+                if (const auto n = Number(value, lowest, highest))
+                    target = *n;
+                else
+                    error = "--" + name + " takes a whole number from " + std::to_string(lowest) +
+                            " to " + std::to_string(highest) + ", not '" + value + "'";
+            };
+            if (name == "port") {
+                if (const auto n = PortNumber(value))
+                    o.lpt = *n;
+                else
+                    error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
+                            "/dev/parport2, not '" +
+                            value + "'";
+            } else if (name == "simulate") {
+                o.simulate = true;
+                if (option.hasValue) {
+                    o.statePath = value;
+                    if (value.empty())
+                        error = "--simulate= needs a file name";
+                }
+            } else if (name == "trace-lines") {
+                o.traceLinesPath = value;
                 if (value.empty())
-                    o.error = "--simulate= needs a file name";
+                    error = "--trace-lines needs a file name";
+            } else if (name == "bit-delay") {
+                delay(o.bitDelay, 1, 10);
+            } else if (name == "byte-delay") {
+                delay(o.byteDelay, 1, 10);
+            } else if (name == "sck-us") {
+                delay(o.sckUs, 0, 1000);
+            } else if (name == "part") {
+                o.part = value;
+                if (value != "auto" && isp::FindPart(value) == nullptr)
+                    error = "--part takes a part of Tarvik's table (tarvik-cli parts lists them) "
+                            "or auto, not '" +
+                            value + "'";
+            } else if (name == "format") {
+                o.format = formats::ParseFormatName(value);
+                if (!o.format || *o.format == formats::Format::Elf)
+                    error = "--format takes ihex, srec or binary, not '" + value + "'";
+            } else if (name == "eeprom") {
+                o.eepromFile = value;
+                if (value.empty())
+                    error = "--eeprom needs a file name";
+            } else if (name == "window-timing") {
+                o.windowTiming = true;
+            } else if (name == "flash-only") {
+                o.flashOnly = true;
+            } else if (name == "force") {
+                o.force = true;
+            } else if (name == "yes") {
+                o.yes = true;
+            } else if (name == "no-erase") {
+                o.noErase = true;
+            } else if (name == "no-verify") {
+                o.noVerify = true;
+            } else if (name == "all") {
+                o.all = true;
+            } else if (name == "quiet") {
+                o.quiet = true;
+            } else if (name == "verbose") {
+                o.verbose = true;
+            } else if (name == "help") {
+                o.help = true;
+            } else if (name == "version") {
+                o.version = true;
             }
-        } else if (arg == "--trace-lines") {
-            o.traceLinesPath = value;
-            if (value.empty())
-                o.error = "--trace-lines needs a file name";
-        } else if (arg == "--bit-delay") {
-            delay(o.bitDelay, 1, 10);
-        } else if (arg == "--byte-delay") {
-            delay(o.byteDelay, 1, 10);
-        } else if (arg == "--sck-us") {
-            delay(o.sckUs, 0, 1000);
-        } else if (arg == "--part") {
-            o.part = value;
-            if (value != "auto" && isp::FindPart(value) == nullptr)
-                o.error = "--part takes a part of Tarvik's table (tarvik-cli parts lists them) "
-                          "or auto, not '" +
-                          value + "'";
-        } else if (arg == "--format") {
-            o.format = formats::ParseFormatName(value);
-            if (!o.format || *o.format == formats::Format::Elf)
-                o.error = "--format takes ihex, srec or binary, not '" + value + "'";
-        } else if (arg == "--eeprom") {
-            o.eepromFile = value;
-            if (value.empty())
-                o.error = "--eeprom needs a file name";
-        } else if (hasValue) {
-            o.error = arg + " takes no value";
-        } else if (arg == "--window-timing") {
-            o.windowTiming = true;
-        } else if (arg == "--flash-only") {
-            o.flashOnly = true;
-        } else if (arg == "--force") {
-            o.force = true;
-        } else if (arg == "--yes") {
-            o.yes = true;
-        } else if (arg == "--no-erase") {
-            o.noErase = true;
-        } else if (arg == "--no-verify") {
-            o.noVerify = true;
-        } else if (arg == "--all") {
-            o.all = true;
-        } else if (arg == "-q" || arg == "--quiet") {
-            o.quiet = true;
-        } else if (arg == "-v" || arg == "--verbose") {
-            o.verbose = true;
-        } else if (arg == "-h" || arg == "--help") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else {
-            o.error = "unknown option '" + arg + "'";
-        }
-    }
+            return error;
+        },
+        words);
     if (!o.error.empty() || o.help || o.version)
         return o;
     if (!o.traceLinesPath.empty() && !o.simulate) {
