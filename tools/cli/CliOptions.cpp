@@ -305,6 +305,16 @@ std::string CliUsage(const std::string& program) {
            "  -h, --help            this text\n"
            "  --version             the version and the copyright\n"
            "\n"
+           "avrdude's command line: " +
+           program +
+           " -p PART -c CABLE -P PORT -U memtype:op:filename[:format] ...\n"
+           "runs every -U in the order given in one session (" +
+           program +
+           " -p 8535 --help says more):\n"
+           "  -p PART  -c CABLE  -P PORT  -U M:O:F[:T]  -e erase  -D no erase  -V no verify\n"
+           "  -F force  -n write nothing  -B half period  -i bit delay  -E reset|noreset\n"
+           "  -C adapters file  -l log file  -q -v (twice: more)  -x refused\n"
+           "\n"
            "Exit status:\n"
            "  0    done\n"
            "  1    the chip or a verify disagreed (signature, blank check, verify, a write that\n"
