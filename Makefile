@@ -17,7 +17,7 @@ CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev xdg-utils libelf-dev \
             dpkg-dev file lintian man-db groff-base appstream desktop-file-utils shared-mime-info \
-            sigrok-cli
+            sigrok-cli gcc-avr avr-libc binutils-avr
 
 # What the fuzz build needs besides: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
