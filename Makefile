@@ -13,7 +13,8 @@ CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests and the benchmarks need; from dpkg-dev on they are for
 # the package, the manual pages, the metadata, the menu entry's MIME types and the line
-# traces and their checks.
+# traces and their checks, and the AVR tool chain the example Makefile of docs/examples is
+# built with.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev xdg-utils libelf-dev \
             dpkg-dev file lintian man-db groff-base appstream desktop-file-utils shared-mime-info \
