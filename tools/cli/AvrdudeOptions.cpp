@@ -81,13 +81,10 @@ bool LooksLikeAvrdude(const std::vector<std::string>& arguments) {
 }
 
 std::string AvrdudeAdapter(const std::string& name, CliOptions& options) {
-    // Tarvik's own cable is the one it drives until a table of cables says otherwise.
-    if (name == "tarvik") {
-        options.session.adapter = name;
-        return {};
-    }
-    return "-c " + name +
-           ": Tarvik drives its own cable, 'tarvik' (-c ? lists the cables it knows)";
+    // A name of the adapters table or of the user's adapters file: the choice of the cable,
+    // made with the rest of tarvik-cli's, says which it is not.
+    options.adapterName = name;
+    return {};
 }
 
 CliOptions ParseAvrdudeOptions(const std::vector<std::string>& arguments) {
@@ -278,10 +275,8 @@ CliOptions ParseAvrdudeOptions(const std::vector<std::string>& arguments) {
     o.quiet = quiet >= 2;
     o.session.noProgress = quiet == 1;
     if (listParts || listAdapters) {
-        o.command = listParts ? Command::Parts : Command::Session;
+        o.command = listParts ? Command::Parts : Command::Adapters;
         o.session.operations.clear();
-        if (listAdapters && !listParts)
-            o.session.adapter = "?";
         return o;
     }
     if (!o.traceLinesPath.empty() && !o.simulate)
@@ -298,7 +293,8 @@ std::string AvrdudeUsage(const std::string& program) {
            "session on the chip.\n"
            "\n"
            "  -p PART     the part by its id (8535, 2313, t12, ...); -p ? lists them\n"
-           "  -c CABLE    the cable (tarvik); -c ? lists them\n"
+           "  -c CABLE    the cable by the adapters table's name (stk200, tarvik, ...) or\n"
+           "              your adapters file's; -c ? lists them\n"
            "  -P PORT     /dev/parport0 to /dev/parport2, or lpt1 to lpt3\n"
            "  -U M:O:F[:T]  memory M (flash, eeprom, lock, fuse, lfuse, hfuse, efuse,\n"
            "              signature, calibration), operation O (r read into F, w write F,\n"
@@ -316,7 +312,7 @@ std::string AvrdudeUsage(const std::string& program) {
            "  -i N        a delay per bit, in microseconds, added to it\n"
            "  -E reset    keep RESET active at the end (noreset, the default, lets the chip run;\n"
            "              vcc and novcc change nothing: the cable supplies no power)\n"
-           "  -C FILE     an adapters file\n"
+           "  -C FILE     an adapters file, read in place of your adapters.conf\n"
            "  -l FILE     what would go to standard error into FILE\n"
            "  -q, -qq     no progress; no summaries either\n"
            "  -v, -vv     the port, the timing and the polling in detail\n"

@@ -18,8 +18,8 @@ bool LooksLikeAvrdude(const std::vector<std::string>& arguments);
 CliOptions ParseAvrdudeOptions(const std::vector<std::string>& arguments);
 std::string AvrdudeUsage(const std::string& program);
 
-// The cable -c names, as the adapters table knows it; the reason when it is not one of
-// Tarvik's, empty otherwise.
+// The cable -c names, for the choice of the cable from the adapters table and the user's
+// file; the reason when it cannot be one, empty otherwise.
 std::string AvrdudeAdapter(const std::string& name, CliOptions& options);
 
 } // namespace cli

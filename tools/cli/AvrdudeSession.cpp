@@ -403,15 +403,6 @@ void Session::Read(const Step& step) {
 }
 
 int Session::Run() {
-    if (m_s.adapter == "?") {
-        std::fprintf(m_c.out, "Cables Tarvik drives (-c NAME):\n"
-                              "  tarvik   Tarvik's own cable: SCK on D0, RESET on D1, MOSI on "
-                              "STROBE, MISO on ACK\n");
-        return kDone;
-    }
-    if (!m_s.adaptersFile.empty() && ::access(m_s.adaptersFile.c_str(), R_OK) != 0)
-        throw Failure{kUsageOrFile, "-C " + m_s.adaptersFile + ": " + std::strerror(errno)};
-
     std::vector<Step> steps;
     bool standardInput = false;
     for (const MemoryOperation& op : m_s.operations) {

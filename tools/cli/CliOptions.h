@@ -3,6 +3,7 @@
 #pragma once
 
 #include "formats/ImageFile.h"
+#include "isp/Adapters.h"
 #include "tools/cli/SessionOptions.h"
 
 #include <optional>
@@ -27,6 +28,7 @@ enum class Command {
     FuseRead,
     Probe,
     Parts,
+    Adapters,
     Session, // avrdude's command line: its -U operations in one session
 };
 
@@ -60,6 +62,13 @@ struct CliOptions {
     bool verbose = false;
     bool help = false;
     bool version = false;
+
+    std::string adapterName; // --adapter, empty when not given
+    std::string wiringText;  // --wiring, empty when not given
+    // The cable the command runs on (ChooseAdapter fills it from the two above and the
+    // user's adapters file), and every cable known, for probe's search.
+    isp::Adapter adapter = isp::DefaultAdapter();
+    std::vector<isp::Adapter> knownAdapters;
 
     SessionOptions session; // Session: the operations and avrdude's switches
 

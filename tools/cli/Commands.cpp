@@ -123,6 +123,8 @@ private:
     ChipIdentity Start(bool allowLocked = false) {
         m_p.OpenPort();
         Verbose("Port: " + m_p.PortDescription());
+        Verbose("Adapter: " + m_o.adapter.name + " (" + m_o.adapter.description +
+                "): " + platform::DescribeAdapterWiring(m_o.adapter.wiring));
         m_p.Begin(ChosenPart(m_o));
         m_part = &IdentifyPart(Link(), m_o, allowLocked);
         m_p.SetPart(*m_part);

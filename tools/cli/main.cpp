@@ -6,6 +6,7 @@
 #include "platform/startup/SimulatedChipSettings.h"
 #include "platform/startup/SimulationSetup.h"
 #include "res/Version.h"
+#include "tools/cli/AdapterChoice.h"
 #include "tools/cli/AvrdudeOptions.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Commands.h"
@@ -20,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     // avrdude's command line, as AVR Makefiles give it, or tarvik-cli's own.
     const bool avrdude = cli::LooksLikeAvrdude(arguments);
-    const cli::CliOptions options =
+    cli::CliOptions options =
         avrdude ? cli::ParseAvrdudeOptions(arguments) : cli::ParseCliOptions(arguments);
     if (!options.error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, options.error.c_str(),
@@ -136,6 +139,30 @@ int main(int argc, char** argv) {
                      std::strerror(error));
         return cli::kUsageOrFile;
     }
+    // The user's adapters file (or -C's) is read whole before anything else: a line it
+    // cannot read ends the command here, before the port or the chip is touched.
+    const std::string& adaptersFile = options.session.adaptersFile;
+    if (!adaptersFile.empty() && ::access(adaptersFile.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "%s: -C %s: %s\n", kProgram, adaptersFile.c_str(),
+                     std::strerror(errno));
+        return cli::kUsageOrFile;
+    }
+    const isp::UserAdaptersResult user =
+        isp::ReadUserAdapters(adaptersFile.empty() ? isp::UserAdaptersPath() : adaptersFile);
+    if (!user.ok) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, user.message.c_str());
+        return cli::kUsageOrFile;
+    }
+    const isp::AdapterCatalogue catalogue(user.adapters);
+    if (const std::string problem = cli::ChooseAdapter(options, catalogue); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s'.\n", kProgram, problem.c_str(),
+                     avrdude ? "tarvik-cli -c ?" : "tarvik-cli adapters");
+        return cli::kUsageOrFile;
+    }
+    if (options.command == cli::Command::Adapters) {
+        cli::PrintAdapters(stdout, catalogue, options.adapter.name);
+        return WithOutputDelivered(cli::kDone);
+    }
     cli::Programmer::CatchInterrupt();
 
     std::optional<SimulatedPcSession> simulation;
@@ -144,7 +171,11 @@ int main(int argc, char** argv) {
         // Read before the state is touched: a setting that is not understood leaves every
         // file as it was.
         platform::SimulatedChipSettings chipSettings;
-        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(chipSettings);
+        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(
+                chipSettings,
+                [&catalogue](const std::string& name, platform::AdapterWiring& wiring) {
+                    return catalogue.Lookup(name, wiring);
+                });
             !error.empty()) {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             return cli::kUsageOrFile;
@@ -170,11 +201,12 @@ int main(int argc, char** argv) {
         });
         if (!simulation->Messages().empty())
             std::fputs(simulation->Messages().c_str(), stderr);
+        // The cable first: the line trace names its pins.
+        platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
             std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
             return cli::kUsageOrFile;
         }
-        platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         platform::SelectMachine(&simulation->Machine());
     }
     int status = Run(options);

@@ -28,6 +28,7 @@ TEST(AvrdudeOptions, AvrdudesOptionsWithoutACommandOfTarvikCliAreAvrdudes) {
         {{"write", "-", "--eeprom", "e"}, false},
         {{"--", "-p"}, false}, // a word after --
         {{"read", "out.hex"}, false},
+        {{"-v", "adapters"}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cli::LooksLikeAvrdude(c.words), c.avrdude) << c.words.front();
@@ -108,7 +109,7 @@ TEST(AvrdudeOptions, TheSwitchesAndTheirValues) {
     ASSERT_EQ(o.error, "");
     EXPECT_EQ(o.command, Command::Session);
     EXPECT_EQ(o.part, "8535");
-    EXPECT_EQ(o.session.adapter, "tarvik");
+    EXPECT_EQ(o.adapterName, "tarvik");
     EXPECT_EQ(o.lpt, 1);
     EXPECT_TRUE(o.session.erase && o.session.noAutoErase && o.session.noWrite);
     EXPECT_TRUE(o.noVerify && o.force && o.verbose);
@@ -125,7 +126,8 @@ TEST(AvrdudeOptions, TheSwitchesAndTheirValues) {
 
     EXPECT_TRUE(ParseAvrdudeOptions({"-qq", "-e"}).quiet);
     EXPECT_EQ(ParseAvrdudeOptions({"-p", "?"}).command, Command::Parts);
-    EXPECT_EQ(ParseAvrdudeOptions({"-c", "?"}).session.adapter, "?");
+    EXPECT_EQ(ParseAvrdudeOptions({"-c", "?"}).command, Command::Adapters);
+    EXPECT_EQ(ParseAvrdudeOptions({"-c", "stk200", "-e"}).adapterName, "stk200");
     EXPECT_EQ(ParseAvrdudeOptions({"-B", "0.5", "-e"}).sckUs, 1u);
     EXPECT_EQ(ParseAvrdudeOptions({"-B", "20us", "-e"}).sckUs, 20u);
 
@@ -134,7 +136,6 @@ TEST(AvrdudeOptions, TheSwitchesAndTheirValues) {
         const char* error;
     } refusals[] = {
         {{"-p", "m16", "-e"}, "-p m16: not a part Tarvik knows"},
-        {{"-c", "usbasp", "-e"}, "-c usbasp:"},
         {{"-P", "/dev/ttyUSB0", "-e"}, "-P takes /dev/parport0 to /dev/parport2"},
         {{"-B", "fast", "-e"}, "-B takes the bit clock's half period"},
         {{"-B", "2000", "-e"}, "-B takes"},

@@ -12,6 +12,7 @@ source_dir="$4"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 state="$dir/chip.hex"
+export XDG_CONFIG_HOME="$dir/config" # no adapters file of the user's
 sim="--simulate=$state"
 blink="$source_dir/tests/data/blink/blink.rom"
 failures=0
@@ -73,6 +74,10 @@ makefile)
     expect_text "one erase" "$dir/err" "Erased the chip."
     expect_text "the eeprom data" "$dir/err" "eeprom: wrote 9 bytes from main.eep (Intel HEX)"
     run "the chip holds the image" 0 "$cli" "$sim" verify "$dir/project/main.hex"
+    # The Makefile's cable as the avrdude line names it: an STK200 dongle.
+    run "make program with -c stk200" 0 env TARVIK_SIM_CHIP=adapter=stk200 make -C "$dir/project" \
+        program AVRDUDE="$cli --simulate=$dir/stk200.hex" AVRDUDE_PROGRAMMER=stk200
+    run "the STK200's chip holds the image" 0 "$cli" --simulate="$dir/stk200.hex" verify "$dir/project/main.hex"
     run "the chip holds the eeprom data" 0 "$cli" "$sim" eeprom verify "$dir/project/main.eep"
     # The linker's order of the two: the board's name, then blink_loops.
     [ "$(first_values eeprom 9)" = "0x74 0x61 0x72 0x76 0x69 0x6b 0x00 0x00 0x04 " ] ||
@@ -184,11 +189,24 @@ options)
     run "-p ?" 0 "$cli" -p "?"
     expect_text "-p ? lists" "$dir/out" "AT90S8535  1E 93 03"
     run "-c ?" 0 "$cli" -c "?"
-    expect_text "-c ? lists" "$dir/out" "tarvik"
+    expect_text "-c ? lists" "$dir/out" "* tarvik"
+    expect_text "-c ? lists" "$dir/out" "stk200"
     run "-p m16" 2 "$cli" "$sim" -p m16 -U flash:r:-:i
     expect_text "-p m16" "$dir/err" "-p m16: not a part Tarvik knows; -p ? lists the parts and their ids"
     run "-c unknown" 2 "$cli" "$sim" -p 8535 -c nosuchcable -U flash:r:-:i
-    expect_text "-c refused" "$dir/err" "-c nosuchcable:"
+    expect_text "-c refused" "$dir/err" "there is no adapter called 'nosuchcable'"
+    expect_text "-c refused" "$dir/err" "Try 'tarvik-cli -c ?'."
+    # -c names a cable of the table: the chip answers on the cable it is wired with.
+    run "-c stk200 on an STK200 dongle" 0 env TARVIK_SIM_CHIP=adapter=stk200 "$cli" "$sim" \
+        -p 8535 -c stk200 -U signature:r:-:h
+    expect_text "-c stk200" "$dir/out" "0x1e,0x93,0x03"
+    run "-c tarvik on an STK200 dongle" 3 env TARVIK_SIM_CHIP=adapter=stk200 "$cli" "$sim" \
+        -p 8535 -c tarvik -U signature:r:-:h
+    # -C: the user's own rows, from the file named.
+    printf 'mine = reset=9,sck=6,mosi=7,miso=10,buff=4,5\n' > "$dir/mine.conf"
+    run "-C with its own row" 0 env TARVIK_SIM_CHIP=adapter=stk200 "$cli" "$sim" -p 8535 \
+        -C "$dir/mine.conf" -c mine -U signature:r:-:h
+    run "-C's rows are not the default file's" 2 "$cli" "$sim" -p 8535 -c mine -U signature:r:-:h
     run "-x" 2 "$cli" "$sim" -p 8535 -x devcode=1 -U flash:r:-:i
     expect_text "-x said" "$dir/err" "-x is not supported"
     run "-P lpt1" 0 "$cli" "$sim" -p 8535 -P lpt1 -U signature:r:-:h
