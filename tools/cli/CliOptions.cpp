@@ -47,6 +47,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         {"trace-lines", 0, OptionValue::Required},
         {"adapter", 0, OptionValue::Required},
         {"wiring", 0, OptionValue::Required},
+        {"serial", 0, OptionValue::Required},
+        {"serial-file", 0, OptionValue::Required},
+        {"log", 0, OptionValue::Required},
         {"bit-delay", 0, OptionValue::Required},
         {"byte-delay", 0, OptionValue::Required},
         {"sck-us", 0, OptionValue::Required},
@@ -97,6 +100,15 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                 o.traceLinesPath = value;
                 if (value.empty())
                     error = "--trace-lines needs a file name";
+            } else if (name == "serial") {
+                SerialPlacement placement;
+                error = ParseSerialPlacement(value, placement);
+                if (error.empty())
+                    o.serial = placement;
+            } else if (name == "serial-file" || name == "log") {
+                (name == "log" ? o.logPath : o.serialFile) = value;
+                if (value.empty())
+                    error = "--" + name + " needs a file name";
             } else if (name == "adapter") {
                 o.adapterName = value;
                 if (value.empty())
@@ -260,6 +272,16 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         o.error = "--all goes with read only";
     else if (o.yes && o.command != Command::Lock)
         o.error = "--yes goes with lock only";
+    else if (o.serial && o.serialFile.empty())
+        o.error = "--serial needs --serial-file, the counter its numbers come from";
+    else if (!o.serialFile.empty() && !o.serial)
+        o.error = "--serial-file goes with --serial, which says where the number goes";
+    else if (o.serial && o.command != Command::Write)
+        o.error = "--serial goes with write only";
+    else if (o.serial && o.noVerify)
+        o.error = "--serial needs the verify: a number is used up only by a chip that verified";
+    else if (!o.logPath.empty() && o.command != Command::Write)
+        o.error = "--log goes with write only";
     else if (o.command == Command::Lock && !o.yes)
         o.error = "lock " + std::to_string(o.lockMode) +
                   " needs --yes: only a chip erase undoes it, and the erase clears the flash "
@@ -326,6 +348,12 @@ std::string CliUsage(const std::string& program) {
            "  --no-erase            write: do not erase first\n"
            "  --no-verify           write, eeprom write: do not verify\n"
            "  --all                 read: keep the trailing 0xFF bytes\n"
+           "  --serial ADDRESS:SIZE[:FORMAT]\n"
+           "                        write: the next number of --serial-file into the EEPROM\n"
+           "                        at ADDRESS (flash@ADDRESS: the flash) as SIZE bytes, FORMAT\n"
+           "                        le (default), be, dec or hex; used up once it verified\n"
+           "  --serial-file FILE    the counter: the next number, in decimal (1 if missing)\n"
+           "  --log FILE            write: one JSON line per chip appended to FILE\n"
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the adapter, the timing and the polling in detail\n"
            "  -h, --help            this text\n"

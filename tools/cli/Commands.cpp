@@ -4,12 +4,15 @@
 #include "formats/ImageFile.h"
 #include "isp/Instructions.h"
 #include "isp/PartOperations.h"
+#include "isp/RunControl.h"
 #include "tools/cli/AvrdudeSession.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
+#include "tools/cli/Station.h"
 
 #include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -34,6 +37,13 @@ std::string Format(const char* pattern, ...) {
     return text;
 }
 
+// "stopped by SIGTERM", for the log.
+std::string StoppedBy(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return name != nullptr ? std::string("stopped by SIG") + name
+                           : "stopped by signal " + std::to_string(signal);
+}
+
 const char* MemoryName(Memory memory) {
     return memory == Memory::Flash ? "flash" : "EEPROM";
 }
@@ -42,9 +52,11 @@ class CommandRun {
 public:
     explicit CommandRun(CommandContext& c)
         : m_c(c), m_o(c.options), m_p(c.programmer),
-          m_start(platform::CurrentClock().NowMicroseconds()) {}
+          m_start(platform::CurrentClock().NowMicroseconds()), m_station(c.options) {}
 
     int Run();
+    // Run, with the chip's line in the log of a station's write however the command ends.
+    int RunLogged();
 
 private:
     isp::SerialLink& Link() { return m_p.Link(); }
@@ -53,6 +65,7 @@ private:
         return static_cast<double>(platform::CurrentClock().NowMicroseconds() - m_start) / 1e6;
     }
     void Summary(const std::string& text) {
+        m_summary += (m_summary.empty() ? "" : " ") + text;
         if (!m_o.quiet)
             std::fprintf(m_c.err, "%s\n", text.c_str());
     }
@@ -304,6 +317,8 @@ private:
     Programmer& m_p;
     std::uint64_t m_start;
     std::string m_fileFormat; // of the file read, for the summary
+    Station m_station;
+    std::string m_summary; // what the command said it did, for the log
 };
 
 int CommandRun::Run() {
@@ -335,6 +350,7 @@ int CommandRun::Run() {
     case cli::Command::Parts:
         return Parts();
     case cli::Command::Probe:
+    case cli::Command::Adapters:
     case cli::Command::Session:
     case cli::Command::None:
         break;
@@ -435,8 +451,9 @@ int CommandRun::Blank() {
 // The flash from FILE, then the EEPROM from --eeprom's file or from the ELF file's .eeprom
 // section, in one session: after the erase, which clears the EEPROM too.
 int CommandRun::Write() {
+    m_station.OpenLog();
     MemoryImage elfEeprom(Memory::Eeprom);
-    const MemoryImage image = ReadFile(Memory::Flash, &elfEeprom);
+    MemoryImage image = ReadFile(Memory::Flash, &elfEeprom);
     std::optional<MemoryImage> eeprom;
     std::string eepromName;
     std::string eepromFormat;
@@ -460,12 +477,16 @@ int CommandRun::Write() {
                            elfEepromLeft, formats::StreamName(m_o.file, true).c_str(),
                            m_o.flashOnly ? "--flash-only" : "--eeprom gave the EEPROM's file"));
     };
-    const bool flashData = image.SetCount() != 0;
     if (!eeprom && NothingFor(image, "written")) {
         sayLeft();
         return kDone;
     }
+    m_station.TakeSerial();
+    MemoryImage serialEeprom(Memory::Eeprom);
+    m_station.PlaceSerial(image, serialEeprom);
+    const bool flashData = image.SetCount() != 0;
     const ChipIdentity chip = Start();
+    m_station.ChipIdentified(chip, *m_part);
     RequireFits(image, *m_part);
     if (eeprom)
         RequireFits(*eeprom, *m_part, eepromName);
@@ -490,6 +511,14 @@ int CommandRun::Write() {
         if (!m_o.noVerify)
             eepromVerified = Verify(*eeprom);
     }
+    // The erase left the EEPROM blank, so a serial number there is written after the flash
+    // (and after the EEPROM's file, over its bytes at the number's place).
+    if (serialEeprom.SetCount() != 0) {
+        std::size_t unchanged = 0;
+        WriteEeprom(serialEeprom, unchanged);
+        Verify(serialEeprom);
+    }
+    m_station.ChipVerified();
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
     if (flashData)
@@ -505,7 +534,32 @@ int CommandRun::Write() {
     else if (eeprom)
         Summary(formats::StreamName(eepromName, true) + " holds no EEPROM data: nothing written");
     sayLeft();
+    if (const std::string serial = m_station.SerialSummary(); !serial.empty())
+        Summary(serial);
     return kDone;
+}
+
+int CommandRun::RunLogged() {
+    const auto record = [this](const char* result, const std::string& message) {
+        if (const std::string error = m_station.Record(result, message, Seconds()); !error.empty())
+            std::fprintf(m_c.err, "tarvik-cli: %s\n", error.c_str());
+    };
+    int status = kDone;
+    try {
+        status = Run();
+    } catch (const Failure& failure) {
+        record("failed", failure.message);
+        throw;
+    } catch (const Interrupted& interrupted) {
+        record("stopped", StoppedBy(interrupted.signal));
+        throw;
+    } catch (const isp::RunStopped&) {
+        record("stopped", StoppedBy(Programmer::StopSignal()));
+        throw;
+    }
+    if (const std::string error = m_station.Record("ok", m_summary, Seconds()); !error.empty())
+        throw Failure{kUsageOrFile, error + "; the chip itself is done."};
+    return status;
 }
 
 int CommandRun::VerifyCommand(Memory memory) {
@@ -669,7 +723,7 @@ int RunCommand(CommandContext& context) {
     if (context.options.command == cli::Command::Session)
         return RunSession(context);
     CommandRun command(context);
-    return command.Run();
+    return command.RunLogged();
 }
 
 } // namespace cli
