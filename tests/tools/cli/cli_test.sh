@@ -714,7 +714,7 @@ assert cables == ["stk200", "wiring reset=3,sck=2,mosi=1,miso=10"], cables
     # have put its number into the chip, which is then never handed out again.
     echo 20 > "$sn"
     slow="TARVIK_SIM_CHIP=flash-write-us=20000"
-    signalled TERM 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn" \
+    signalled err Erasing TERM env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn" \
         --log "$dir/stopped.jsonl"
     [ "$status" = 143 ] || fail "stopped write: status $status"
     python3 -c 'import json, sys
@@ -722,7 +722,7 @@ r = json.loads(open(sys.argv[1]).read())
 assert (r["result"], r["message"], r["serial"]) == ("stopped", "stopped by SIGTERM", None), r
 ' "$dir/stopped.jsonl" || fail "stopped write: its log line"
     { [ "$(cat "$sn")" = 20 ] && [ ! -e "$sn.taken" ]; } || fail "a stopped write used up its number"
-    signalled KILL 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    signalled err Erasing KILL env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
     grep -q '^20 taken ' "$sn.taken" || fail "the killed write's number is not kept: $(cat "$sn.taken")"
     run "write after a crash" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn"
     [ "$(serial_at "$state")" = 0015 ] || fail "after a crash: the EEPROM reads $(serial_at "$state")"
