@@ -41,6 +41,14 @@ TEST(CliOptions, OptionsStandBeforeOrAfterTheCommandAndDashDashEndsThem) {
     EXPECT_FALSE(both.flashOnly);
     EXPECT_TRUE(ParseCliOptions(Words({"write", "x.elf", "--flash-only"})).flashOnly);
 
+    // getopt_long's forms: short options together, a long name by a beginning only it has.
+    const auto together = ParseCliOptions(Words({"-qv", "info", "--sim=/tmp/t.hex"}));
+    ASSERT_EQ(together.error, "");
+    EXPECT_TRUE(together.quiet && together.verbose);
+    EXPECT_EQ(together.statePath, "/tmp/t.hex");
+    EXPECT_NE(ParseCliOptions(Words({"info", "--no"})).error.find("unknown option '--no'"),
+              std::string::npos); // --no-erase or --no-verify: said as not understood
+
     const auto dash = ParseCliOptions(Words({"read", "--", "-odd-name.hex"}));
     ASSERT_EQ(dash.error, "");
     EXPECT_EQ(dash.file, "-odd-name.hex");
