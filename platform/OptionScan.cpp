@@ -14,15 +14,15 @@ int HasArgument(OptionValue value) {
                                             : no_argument;
 }
 
-std::string Spelling(const OptionSpec& spec) {
-    return spec.longName != nullptr ? std::string("--") + spec.longName
-                                    : std::string("-") + spec.shortName;
+std::string Spelling(const KnownOption& option) {
+    return option.longName != nullptr ? std::string("--") + option.longName
+                                      : std::string("-") + option.shortName;
 }
 
 } // namespace
 
 std::string ScanOptions(const std::vector<std::string>& arguments,
-                        const std::vector<OptionSpec>& specs,
+                        const std::vector<KnownOption>& knownOptions,
                         const std::function<std::string(const ScannedOption&)>& each,
                         std::vector<std::string>& words) {
     // getopt_long reorders what it is given: it works on copies.
@@ -39,17 +39,17 @@ std::string ScanOptions(const std::vector<std::string>& arguments,
     // ':' first: a missing value is told from an unknown option.
     std::string shortOptions = ":";
     std::vector<option> longOptions;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const OptionSpec& spec = specs[i];
-        if (spec.shortName != 0) {
-            shortOptions += spec.shortName;
+    for (std::size_t i = 0; i < knownOptions.size(); ++i) {
+        const KnownOption& entry = knownOptions[i];
+        if (entry.shortName != 0) {
+            shortOptions += entry.shortName;
             // A short option's optional value is only ever given with its long name.
-            if (spec.value == OptionValue::Required)
+            if (entry.value == OptionValue::Required)
                 shortOptions += ':';
         }
-        if (spec.longName != nullptr)
-            longOptions.push_back(
-                {spec.longName, HasArgument(spec.value), nullptr, kLongBase + static_cast<int>(i)});
+        if (entry.longName != nullptr)
+            longOptions.push_back({entry.longName, HasArgument(entry.value), nullptr,
+                                   kLongBase + static_cast<int>(i)});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -66,11 +66,11 @@ std::string ScanOptions(const std::vector<std::string>& arguments,
                                       ? std::string(argv[optind - 1])
                                       : std::string();
         if (c == ':' || c == '?') {
-            const OptionSpec* known = nullptr;
-            for (std::size_t i = 0; i < specs.size(); ++i)
-                if ((optopt != 0 && optopt == specs[i].shortName) ||
+            const KnownOption* known = nullptr;
+            for (std::size_t i = 0; i < knownOptions.size(); ++i)
+                if ((optopt != 0 && optopt == knownOptions[i].shortName) ||
                     optopt == kLongBase + static_cast<int>(i))
-                    known = &specs[i];
+                    known = &knownOptions[i];
             if (c == ':')
                 return (known != nullptr
                             ? (optopt < kLongBase ? std::string("-") + static_cast<char>(optopt)
@@ -84,18 +84,18 @@ std::string ScanOptions(const std::vector<std::string>& arguments,
             const std::size_t equals = typed.find('=');
             return "unknown option '" + typed.substr(0, equals) + "'";
         }
-        const OptionSpec* spec = nullptr;
+        const KnownOption* entry = nullptr;
         std::string spelling;
         if (c >= kLongBase) {
-            spec = &specs[static_cast<std::size_t>(c - kLongBase)];
-            spelling = Spelling(*spec);
+            entry = &knownOptions[static_cast<std::size_t>(c - kLongBase)];
+            spelling = Spelling(*entry);
         } else {
-            for (const OptionSpec& s : specs)
+            for (const KnownOption& s : knownOptions)
                 if (s.shortName == c)
-                    spec = &s;
+                    entry = &s;
             spelling = std::string("-") + static_cast<char>(c);
         }
-        const ScannedOption scanned{spec, spelling, optarg != nullptr ? optarg : "",
+        const ScannedOption scanned{entry, spelling, optarg != nullptr ? optarg : "",
                                     optarg != nullptr};
         if (std::string reason = each(scanned); !reason.empty())
             return reason;

@@ -13,7 +13,7 @@ namespace platform {
 
 enum class OptionValue { None, Required, Optional };
 
-struct OptionSpec {
+struct KnownOption {
     const char* longName; // "port" for --port; nullptr for a short option alone
     char shortName;       // 'q' for -q; 0 for a long option alone
     OptionValue value;
@@ -22,7 +22,7 @@ struct OptionSpec {
 // The option as the user meant it: its spelling in messages ("--port", "-q"), its value
 // (empty without one) and whether one was given (for OptionValue::Optional).
 struct ScannedOption {
-    const OptionSpec* spec;
+    const KnownOption* known;
     std::string spelling;
     std::string value;
     bool hasValue;
@@ -31,7 +31,7 @@ struct ScannedOption {
 // Calls each for every option in the order given, until it returns a reason to stop. The
 // words that are no option, in order, into words; the reason the line is refused, or empty.
 std::string ScanOptions(const std::vector<std::string>& arguments,
-                        const std::vector<OptionSpec>& specs,
+                        const std::vector<KnownOption>& knownOptions,
                         const std::function<std::string(const ScannedOption&)>& each,
                         std::vector<std::string>& words);
 

@@ -41,7 +41,7 @@ std::optional<int> PortNumber(const std::string& text) {
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     using platform::OptionValue;
     CliOptions o;
-    const std::vector<platform::OptionSpec> specs = {
+    const std::vector<platform::KnownOption> knownOptions = {
         {"port", 0, OptionValue::Required},
         {"simulate", 0, OptionValue::Optional},
         {"trace-lines", 0, OptionValue::Required},
@@ -70,9 +70,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     };
     std::vector<std::string> words;
     o.error = platform::ScanOptions(
-        arguments, specs,
+        arguments, knownOptions,
         [&o](const platform::ScannedOption& option) {
-            const std::string name = option.spec->longName;
+            const std::string name = option.known->longName;
             const std::string& value = option.value;
             std::string error;
             auto delay = [&](unsigned& target, unsigned lowest, unsigned highest) {

@@ -22,16 +22,16 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
 TransferOptions ParseTransferOptions(const std::vector<std::string>& arguments) {
     using platform::OptionValue;
     TransferOptions options;
-    const std::vector<platform::OptionSpec> specs = {
+    const std::vector<platform::KnownOption> knownOptions = {
         {"help", 'h', OptionValue::None},   {"version", 0, OptionValue::None},
         {"simulate", 0, OptionValue::None}, {"port", 0, OptionValue::Required},
         {"wait", 0, OptionValue::Required}, {"trace-lines", 0, OptionValue::Required},
     };
     std::vector<std::string> words;
     options.error = platform::ScanOptions(
-        arguments, specs,
+        arguments, knownOptions,
         [&options](const platform::ScannedOption& option) -> std::string {
-            const std::string name = option.spec->longName;
+            const std::string name = option.known->longName;
             if (name == "help")
                 options.help = true;
             else if (name == "version")
