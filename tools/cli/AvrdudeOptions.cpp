@@ -183,13 +183,13 @@ CliOptions ParseAvrdudeOptions(const std::vector<std::string>& arguments) {
             std::string rest = value;
             while (o.error.empty()) {
                 const std::size_t comma = rest.find(',');
-                const std::string spec = rest.substr(0, comma);
-                if (spec == "reset")
+                const std::string setting = rest.substr(0, comma);
+                if (setting == "reset")
                     o.session.holdReset = true;
-                else if (spec == "noreset")
+                else if (setting == "noreset")
                     o.session.holdReset = false;
-                else if (spec != "vcc" && spec != "novcc")
-                    o.error = "-E takes reset, noreset, vcc or novcc, not '" + spec + "'";
+                else if (setting != "vcc" && setting != "novcc")
+                    o.error = "-E takes reset, noreset, vcc or novcc, not '" + setting + "'";
                 if (comma == std::string::npos)
                     break;
                 rest = rest.substr(comma + 1);
