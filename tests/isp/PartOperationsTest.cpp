@@ -233,9 +233,11 @@ TEST(PartsTable, EveryRowIsWholeAndFoundByItsNamesAndSignature) {
     for (const isp::Part& part : isp::Parts()) {
         SCOPED_TRACE(part.name);
         EXPECT_EQ(isp::FindPart(part.name), &part);
-        for (const char* id : part.ids)
-            if (id != nullptr)
+        for (const char* id : part.ids) {
+            if (id != nullptr) {
                 EXPECT_EQ(isp::FindPart(id), &part) << id;
+            }
+        }
         EXPECT_EQ(isp::PartWithSignature(part.signature), &part);
         EXPECT_EQ(part.signature[0], 0x1E);
         EXPECT_EQ(part.nFlashBytes & (part.nFlashBytes - 1), 0u) << "a power of two";
