@@ -80,15 +80,24 @@ expect "lines.vcd" tarvik-transfer --simulate --trace-lines li
 expect "blink.rom images lines.vcd" tarvik-transfer -- send ""
 
 # tarvik-cli: the commands and their words, file names where a file goes, option values.
-expect "adapters blank eeprom erase fuse info lock probe read verify write" tarvik-cli ""
+expect "adapters blank eeprom erase fuse info lock parts probe read verify write" tarvik-cli ""
 expect "eeprom erase" tarvik-cli e
 expect "blink.rom images lines.vcd" tarvik-cli write ""
 expect "blink.rom" tarvik-cli --simulate --byte-delay 2 write b
 expect "read verify write" tarvik-cli eeprom ""
 expect "blink.rom images lines.vcd" tarvik-cli eeprom read ""
 expect "2 3" tarvik-cli lock ""
-expect "fstrt" tarvik-cli fuse ""
+expect "fstrt" tarvik-cli fuse fs
+expect "boden bodlevel" tarvik-cli fuse bod
+expect "rcen read rstdisbl" tarvik-cli fuse r
 expect "off on" tarvik-cli fuse fstrt ""
+expect "off on" tarvik-cli --part 4433 fuse boden ""
+expect "" tarvik-cli fuse read ""
+expect "at90s2313 at90s2323 at90s2333 at90s2343" tarvik-cli --part at90s23
+expect "attiny12 attiny15 attiny22" tarvik-cli --part = att
+expect "auto" tarvik-cli write --part au
+expect "--part --part=" tarvik-cli --pa
+expect "blink.rom images lines.vcd" tarvik-cli --part 2313 write ""
 expect "" tarvik-cli info ""
 expect "" tarvik-cli write blink.rom ""
 expect "binary ihex srec" tarvik-cli read --format ""
@@ -104,6 +113,8 @@ expect "write" tarvik-cli --serial 0x1F0 : 2 : le --serial-file sn.txt wr
 expect "lines.vcd" tarvik-cli write blink.rom --serial-file l
 expect "blink.rom" tarvik-cli write --log = b
 expect "lines.vcd" tarvik-cli --simulate --trace-lines l
+expect "--window-timing" tarvik-cli --win
+expect "blink.rom" tarvik-cli write x.elf --eeprom b
 expect "blink.rom images lines.vcd" tarvik-cli -- read ""
 # The adapters by name, the user's own among them; a wiring is the user's to type.
 mkdir -p "$dir/config/tarvik"

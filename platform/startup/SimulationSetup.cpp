@@ -120,6 +120,7 @@ SimulatedPcSession::SimulatedPcSession(std::string statePath, Use use, int lpt)
     }
 
     const std::uint16_t base = PortBase(lpt);
+    m_portBase = base;
     sim::ParallelPortHardware& port = m_pc.InstallPort(base, sim::PortKind::Ecp);
     m_pc.SetLptDevice(lpt, sim::SimulatedPc::LptState::Present);
     port.Attach(&m_adapter);
@@ -239,7 +240,7 @@ SimulatedPcSession::~SimulatedPcSession() {
     m_adapter.Chip().SetChangeHandler({});
     if (m_probe && !FinishTrace())
         std::fputs(m_lastFailure.c_str(), stderr);
-    m_pc.PortAt(kPortBase)->Attach(nullptr);
+    m_pc.PortAt(m_portBase)->Attach(nullptr);
     if (m_saveAtEnd && !SaveIfChanged())
         std::fputs(m_lastFailure.c_str(), stderr);
 }
@@ -264,14 +265,14 @@ bool SimulatedPcSession::TraceLines(const std::string& path,
     m_lineDump.Comment("adapter " + sim::DescribeCablePins(m_adapter.Wiring()));
     m_probe.emplace(m_lineDump, "adapter", sim::ProgrammingAdapterLines(m_adapter.Wiring()),
                     m_adapter);
-    m_pc.PortAt(kPortBase)->Attach(&*m_probe);
+    m_pc.PortAt(m_portBase)->Attach(&*m_probe);
     return true;
 }
 
 bool SimulatedPcSession::FinishTrace() {
     if (!m_probe)
         return true;
-    m_pc.PortAt(kPortBase)->Attach(&m_adapter);
+    m_pc.PortAt(m_portBase)->Attach(&m_adapter);
     m_probe.reset();
     if (m_lineDump.Close(platform::CurrentClock().NowMicroseconds()))
         return true;

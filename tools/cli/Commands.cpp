@@ -2,16 +2,19 @@
 
 #include "base/Clock.h"
 #include "formats/ImageFile.h"
-#include "isp/Instructions.h"
+#include "isp/MemoryPhases.h"
 #include "isp/PartOperations.h"
 #include "isp/RunControl.h"
+#include "tools/cli/AvrdudeSession.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
+#include "tools/cli/PhaseFrontEnd.h"
 #include "tools/cli/Station.h"
 
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -74,36 +77,49 @@ private:
 
     // Reads the command's file before anything is sent to the chip: a file that cannot be
     // read ends the command with nothing done. Its warnings are said even with -q.
-    MemoryImage ReadFile(Memory memory) {
+    // elfEeprom, when given, receives an ELF file's EEPROM data.
+    MemoryImage ReadFile(Memory memory, MemoryImage* elfEeprom = nullptr) {
+        return ReadFileAt(memory, m_o.file, m_fileFormat, elfEeprom);
+    }
+    MemoryImage ReadFileAt(Memory memory, const std::string& path, std::string& formatName,
+                           MemoryImage* elfEeprom = nullptr) {
         MemoryImage image(memory);
-        const formats::FileResult r = formats::ReadImageFile(m_o.file, m_o.format, image);
+        const formats::FileResult r =
+            elfEeprom != nullptr ? formats::ReadImageFile(path, m_o.format, image, *elfEeprom)
+                                 : formats::ReadImageFile(path, m_o.format, image);
         if (!r.ok)
             throw Failure{kUsageOrFile, r.message};
         for (const std::string& warning : r.warnings)
             std::fprintf(m_c.err, "tarvik-cli: warning: %s\n", warning.c_str());
-        m_fileFormat = formats::FormatName(r.format);
-        Verbose(m_o.file + ": " + m_fileFormat + ", " + std::to_string(image.SetCount()) +
-                " bytes for the " + MemoryName(memory));
+        formatName = formats::FormatName(r.format);
+        Verbose(formats::StreamName(path, true) + ": " + formatName + ", " +
+                std::to_string(image.SetCount()) + " bytes for the " + MemoryName(memory));
         // With --part the file is judged before the port is opened.
         if (const isp::Part* chosen = ChosenPart(m_o))
-            RequireFits(image, *chosen);
+            RequireFits(image, *chosen, path);
         return image;
     }
 
     // "blink.rom (Intel HEX)": the file as the summary names it.
-    std::string FileAndFormat() const { return m_o.file + " (" + m_fileFormat + ")"; }
+    std::string FileAndFormat() const {
+        return formats::StreamName(m_o.file, true) + " (" + m_fileFormat + ")";
+    }
 
     // A file without a byte for the memory leaves it as it is and succeeds, so that a
     // Makefile's step for a program without EEPROM data goes through; true when said so.
     bool NothingFor(const MemoryImage& image, const char* done) {
         if (image.SetCount() != 0)
             return false;
-        Summary(m_o.file + " holds no " + MemoryName(image.Kind()) + " data: nothing " + done);
+        Summary(formats::StreamName(m_o.file, true) + " holds no " + MemoryName(image.Kind()) +
+                " data: nothing " + done);
         return true;
     }
 
     // An image that reaches beyond the part's memory ends the command with status 2.
     void RequireFits(const MemoryImage& image, const isp::Part& part) {
+        RequireFits(image, part, m_o.file);
+    }
+    void RequireFits(const MemoryImage& image, const isp::Part& part, const std::string& path) {
         const std::size_t size =
             image.Kind() == Memory::Flash ? part.nFlashBytes : part.nEepromBytes;
         if (image.End() <= size)
@@ -111,8 +127,8 @@ private:
         throw Failure{kUsageOrFile,
                       Format("%s reaches %s byte 0x%04zX: the file holds %zu bytes of %s, the "
                              "%s's %s has %zu.",
-                             m_o.file.c_str(), MemoryName(image.Kind()), image.End() - 1,
-                             image.End(), MemoryName(image.Kind()), part.name,
+                             formats::StreamName(path, true).c_str(), MemoryName(image.Kind()),
+                             image.End() - 1, image.End(), MemoryName(image.Kind()), part.name,
                              MemoryName(image.Kind()), size)};
     }
 
@@ -134,137 +150,122 @@ private:
         return chip;
     }
 
-    void Erase() {
-        m_c.progress.Begin("Erasing", 1);
-        m_p.Erase(*m_part);
-        m_c.progress.End();
-    }
+    // The engine's phases on the part, shown through the terminal progress.
+    isp::MemoryPhases Phases() { return isp::MemoryPhases(Link(), *m_part, m_phases, m_phases); }
 
-    // After a write with the fast timing: a byte that did not read back ends the command.
-    void CheckWritten() {
-        if (isp::FastTiming* fast = m_p.Fast()) {
-            if (const auto failure = fast->TakeFailure()) {
-                m_c.progress.End(false);
-                // A busy byte reads 0xFF; anything else is what the write left there. A
-                // flash write only clears bits, so over an earlier one it leaves the AND.
-                if (!failure->bEeprom && failure->nRead != 0xFF)
-                    throw Failure{
-                        kChipDisagreed,
-                        Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
-                               failure->nAddress, failure->nRead, failure->nExpected,
-                               m_o.noErase ? ": a write only clears bits, so a byte written "
-                                             "before needs an erase (write without --no-erase)."
-                                           : "."),
-                    };
-                throw Failure{
-                    kChipDisagreed,
-                    Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
-                           "0x%02X was written (waited %u ms; --byte-delay waits longer).",
-                           failure->bEeprom ? "EEPROM" : "flash", failure->nAddress, failure->nRead,
-                           failure->nExpected,
-                           static_cast<unsigned>((failure->bEeprom
-                                                      ? fast->EepromWaitBoundMicroseconds()
-                                                      : fast->ByteWaitBoundMicroseconds()) /
-                                                 1000))};
-            }
+    // A phase that did not get through ends the command with the failed check in words.
+    void Through(BOOL ok) {
+        if (ok)
+            return;
+        const std::optional<isp::Message> failed = m_phases.TakeMessage();
+        if (!failed)
+            throw Failure{kChipDisagreed, "The chip did not do what was asked."};
+        const isp::Message& m = *failed;
+        const char* memory = m.bEeprom ? "EEPROM" : "flash";
+        switch (m.kind) {
+        case isp::MessageKind::NoDevice:
+            throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: "
+                                          "Programming Enable was not echoed in 32 attempts."};
+        case isp::MessageKind::NotBlank:
+            throw Failure{kChipDisagreed,
+                          Format("Not blank: the flash byte at 0x%04X reads 0x%02X.",
+                                 static_cast<unsigned>(m.nByte), m.nActual)};
+        case isp::MessageKind::VerifyError:
+            throw Failure{kChipDisagreed,
+                          Format("Verify failed at %s byte 0x%04X: the file has 0x%02X, the "
+                                 "chip reads 0x%02X.",
+                                 memory, static_cast<unsigned>(m.nByte), m.nExpected, m.nActual)};
+        case isp::MessageKind::ProgramError:
+            break;
+        default:
+            throw Failure{kChipDisagreed, m.text};
         }
+        // A byte still being written reads the part's busy value; anything else is what the
+        // write left there. A flash write only clears bits, so over an earlier one it
+        // leaves the AND.
+        if (!m.bEeprom && m.nActual != m_part->nFlashBusy)
+            throw Failure{kChipDisagreed,
+                          Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
+                                 static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                                 m_o.noErase ? ": a write only clears bits, so a byte written "
+                                               "before needs an erase (write without --no-erase)."
+                                             : ".")};
+        isp::FastTiming* fast = m_p.Fast();
+        const std::uint64_t waited = fast == nullptr
+                                         ? 0
+                                         : (m.bEeprom ? fast->EepromWaitBoundMicroseconds()
+                                                      : fast->ByteWaitBoundMicroseconds());
+        throw Failure{kChipDisagreed,
+                      Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
+                             "0x%02X was written (waited %u ms; --byte-delay waits longer).",
+                             memory, static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                             static_cast<unsigned>(waited / 1000))};
     }
 
-    BYTE ReadByte(Memory memory, std::size_t address) {
-        Programmer::CheckStop();
-        return memory == Memory::Flash ? isp::ReadFlashByte(Link(), static_cast<DWORD>(address))
-                                       : isp::ReadEepromByte(Link(), static_cast<DWORD>(address));
-    }
+    void Erase() { Through(Phases().Erase()); }
+
     std::size_t PartSize(Memory memory) const {
         return memory == Memory::Flash ? m_part->nFlashBytes : m_part->nEepromBytes;
+    }
+
+    // The bytes the file gives, in address order.
+    static std::vector<isp::ByteValue> BytesOf(const MemoryImage& image) {
+        std::vector<isp::ByteValue> bytes;
+        for (std::size_t a = 0; a < image.Size(); ++a)
+            if (image.IsSet(a))
+                bytes.push_back({static_cast<DWORD>(a), image.At(a)});
+        return bytes;
     }
 
     // Flash bytes that are to be 0xFF are left out: after the erase they are 0xFF already,
     // and without it writing 0xFF cannot change a flash bit.
     std::size_t WriteFlash(const MemoryImage& image, std::size_t& skipped) {
-        std::vector<std::size_t> todo;
-        for (std::size_t a = 0; a < image.Size(); ++a)
-            if (image.IsSet(a)) {
-                if (image.At(a) == 0xFF)
-                    ++skipped;
-                else
-                    todo.push_back(a);
-            }
-        m_c.progress.Begin("Writing", todo.size());
-        for (std::size_t i = 0; i < todo.size(); ++i) {
-            Programmer::CheckStop();
-            const auto a = static_cast<DWORD>(todo[i]);
-            isp::WriteFlashByteAndWait(Link(), a, image.At(a));
-            CheckWritten();
-            m_c.progress.Advance(i + 1);
+        std::vector<isp::ByteValue> todo;
+        for (const isp::ByteValue& b : BytesOf(image)) {
+            if (b.nValue == 0xFF)
+                ++skipped;
+            else
+                todo.push_back(b);
         }
-        m_c.progress.End();
+        Through(Phases().WriteFlash(todo));
         return todo.size();
     }
 
     // An EEPROM byte is erased and rewritten by every write, so only the bytes that differ
     // from the file are written: fewer waits and less wear.
     std::size_t WriteEeprom(const MemoryImage& image, std::size_t& unchanged) {
-        std::size_t written = 0;
-        m_c.progress.Begin("Writing", image.SetCount());
-        std::size_t done = 0;
-        for (std::size_t a = 0; a < image.Size(); ++a) {
-            if (!image.IsSet(a))
-                continue;
-            if (ReadByte(Memory::Eeprom, a) == image.At(a)) {
-                ++unchanged;
-            } else {
-                Programmer::CheckStop();
-                isp::WriteEepromByteAndWait(Link(), static_cast<DWORD>(a), image.At(a));
-                CheckWritten();
-                ++written;
-            }
-            m_c.progress.Advance(++done);
-        }
-        m_c.progress.End();
-        return written;
+        const std::vector<isp::ByteValue> bytes = BytesOf(image);
+        Through(Phases().UpdateEeprom(bytes, unchanged));
+        return bytes.size() - unchanged;
     }
 
     std::size_t Verify(const MemoryImage& image) {
-        m_c.progress.Begin("Verifying", image.SetCount());
-        std::size_t done = 0;
-        for (std::size_t a = 0; a < image.Size(); ++a) {
-            if (!image.IsSet(a))
-                continue;
-            const BYTE got = ReadByte(image.Kind(), a);
-            if (got != image.At(a)) {
-                m_c.progress.End(false);
-                throw Failure{kChipDisagreed,
-                              Format("Verify failed at %s byte 0x%04X: the file has 0x%02X, the "
-                                     "chip reads 0x%02X.",
-                                     MemoryName(image.Kind()), static_cast<unsigned>(a),
-                                     image.At(a), got)};
-            }
-            m_c.progress.Advance(++done);
-        }
-        m_c.progress.End();
-        return done;
+        const std::vector<isp::ByteValue> bytes = BytesOf(image);
+        Through(Phases().Verify(
+            image.Kind() == Memory::Flash ? isp::Memory::Flash : isp::Memory::Eeprom, bytes));
+        return bytes.size();
     }
 
     MemoryImage ReadMemory(Memory memory) {
+        std::vector<BYTE> bytes;
+        Through(Phases().Read(memory == Memory::Flash ? isp::Memory::Flash : isp::Memory::Eeprom,
+                              bytes));
         MemoryImage image(memory);
-        const std::size_t size = PartSize(memory);
-        m_c.progress.Begin("Reading", size);
-        for (std::size_t a = 0; a < size; ++a) {
-            image.Set(a, ReadByte(memory, a));
-            m_c.progress.Advance(a + 1);
-        }
-        m_c.progress.End();
+        for (std::size_t a = 0; a < bytes.size(); ++a)
+            image.Set(a, bytes[a]);
         return image;
     }
 
     void SaveFile(const MemoryImage& image, std::size_t end) {
         const formats::Format format = m_o.format.value_or(formats::FormatForName(m_o.file));
         const formats::FileResult r = formats::WriteImageFile(m_o.file, image, end, format);
+        // A reader of the standard output that went away is a closed output, as for info.
+        if (!r.ok && Programmer::StopSignal() == SIGPIPE)
+            throw Interrupted{SIGPIPE};
         if (!r.ok)
             throw Failure{kUsageOrFile, r.message};
         Summary(Format("Read %zu bytes of the %s into %s (%s) in %.1f s.", end,
-                       MemoryName(image.Kind()), m_o.file.c_str(),
+                       MemoryName(image.Kind()), formats::StreamName(m_o.file, false).c_str(),
                        formats::FormatName(format).c_str(), Seconds()));
     }
 
@@ -295,6 +296,7 @@ private:
 
     CommandContext& m_c;
     const isp::Part* m_part = &isp::DefaultPart();
+    PhaseFrontEnd m_phases{m_c.progress};
     const CliOptions& m_o;
     Programmer& m_p;
     std::uint64_t m_start;
@@ -333,6 +335,7 @@ int CommandRun::Run() {
         return Parts();
     case cli::Command::Probe:
     case cli::Command::Adapters:
+    case cli::Command::Session:
     case cli::Command::None:
         break;
     }
@@ -413,43 +416,76 @@ int CommandRun::Blank() {
     const ChipIdentity chip = Start(true);
     RequireReadable(chip);
     const std::size_t size = m_part->nFlashBytes;
-    m_c.progress.Begin("Checking", size);
-    for (std::size_t a = 0; a < size; ++a) {
-        const BYTE got = ReadByte(Memory::Flash, a);
-        if (got != 0xFF) {
-            m_c.progress.End(false);
-            throw Failure{kChipDisagreed,
-                          Format("Not blank: the flash byte at 0x%04X reads 0x%02X.",
-                                 static_cast<unsigned>(a), got)};
-        }
-        m_c.progress.Advance(a + 1);
-    }
-    m_c.progress.End();
+    Through(Phases().BlankCheck());
     Summary(Format("Blank: all %zu bytes of the flash read 0xFF (%.1f s).", size, Seconds()));
     return kDone;
 }
 
+// The flash from FILE, then the EEPROM from --eeprom's file or from the ELF file's .eeprom
+// section, in one session: after the erase, which clears the EEPROM too.
 int CommandRun::Write() {
     m_station.OpenLog();
-    MemoryImage image = ReadFile(Memory::Flash);
-    if (NothingFor(image, "written"))
+    MemoryImage elfEeprom(Memory::Eeprom);
+    MemoryImage image = ReadFile(Memory::Flash, &elfEeprom);
+    std::optional<MemoryImage> eeprom;
+    std::string eepromName;
+    std::string eepromFormat;
+    std::size_t elfEepromLeft = 0; // the ELF file's EEPROM bytes that are not written
+    if (m_o.flashOnly || !m_o.eepromFile.empty()) {
+        elfEepromLeft = elfEeprom.SetCount();
+    } else if (elfEeprom.SetCount() != 0) {
+        if (const isp::Part* chosen = ChosenPart(m_o))
+            RequireFits(elfEeprom, *chosen);
+        eeprom = elfEeprom;
+        eepromName = m_o.file;
+        eepromFormat = m_fileFormat;
+    }
+    if (!m_o.eepromFile.empty()) {
+        eeprom = ReadFileAt(Memory::Eeprom, m_o.eepromFile, eepromFormat);
+        eepromName = m_o.eepromFile;
+    }
+    const auto sayLeft = [&] {
+        if (elfEepromLeft != 0)
+            Summary(Format("The %zu bytes of EEPROM data in %s were not written (%s).",
+                           elfEepromLeft, formats::StreamName(m_o.file, true).c_str(),
+                           m_o.flashOnly ? "--flash-only" : "--eeprom gave the EEPROM's file"));
+    };
+    if (!eeprom && NothingFor(image, "written")) {
+        sayLeft();
         return kDone;
+    }
     m_station.TakeSerial();
     MemoryImage serialEeprom(Memory::Eeprom);
     m_station.PlaceSerial(image, serialEeprom);
+    const bool flashData = image.SetCount() != 0;
     const ChipIdentity chip = Start();
     m_station.ChipIdentified(chip, *m_part);
     RequireFits(image, *m_part);
-    if (m_o.noErase)
+    if (eeprom)
+        RequireFits(*eeprom, *m_part, eepromName);
+    // Without flash data there is nothing to erase for: the EEPROM's bytes are written over.
+    if (m_o.noErase || !flashData)
         RequireProgrammable(chip);
     else
         Erase();
     std::size_t skipped = 0;
-    const std::size_t written = WriteFlash(image, skipped);
+    std::size_t written = 0;
     std::size_t verified = 0;
-    if (!m_o.noVerify)
-        verified = Verify(image);
-    // The erase left the EEPROM blank, so a serial number there is written after the flash.
+    if (flashData) {
+        written = WriteFlash(image, skipped);
+        if (!m_o.noVerify)
+            verified = Verify(image);
+    }
+    std::size_t eepromWritten = 0;
+    std::size_t eepromUnchanged = 0;
+    std::size_t eepromVerified = 0;
+    if (eeprom && eeprom->SetCount() != 0) {
+        eepromWritten = WriteEeprom(*eeprom, eepromUnchanged);
+        if (!m_o.noVerify)
+            eepromVerified = Verify(*eeprom);
+    }
+    // The erase left the EEPROM blank, so a serial number there is written after the flash
+    // (and after the EEPROM's file, over its bytes at the number's place).
     if (serialEeprom.SetCount() != 0) {
         std::size_t unchanged = 0;
         WriteEeprom(serialEeprom, unchanged);
@@ -458,8 +494,19 @@ int CommandRun::Write() {
     m_station.ChipVerified();
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
-    Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.", written,
-                   FileAndFormat().c_str(), skipped, verified, Seconds()));
+    if (flashData)
+        Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.",
+                       written, FileAndFormat().c_str(), skipped, verified, Seconds()));
+    else
+        NothingFor(image, "written");
+    if (eeprom && eeprom->SetCount() != 0)
+        Summary(Format("Wrote %zu EEPROM bytes from %s (%s), skipped %zu (unchanged), verified "
+                       "%zu.",
+                       eepromWritten, formats::StreamName(eepromName, true).c_str(),
+                       eepromFormat.c_str(), eepromUnchanged, eepromVerified));
+    else if (eeprom)
+        Summary(formats::StreamName(eepromName, true) + " holds no EEPROM data: nothing written");
+    sayLeft();
     if (const std::string serial = m_station.SerialSummary(); !serial.empty())
         Summary(serial);
     return kDone;
@@ -646,6 +693,8 @@ int CommandRun::FuseRead() {
 int RunCommand(CommandContext& context) {
     if (context.options.command == cli::Command::Probe)
         return RunProbe(context);
+    if (context.options.command == cli::Command::Session)
+        return RunSession(context);
     CommandRun command(context);
     return command.RunLogged();
 }

@@ -95,7 +95,7 @@ std::string KernelFinding(int lpt) {
 
 Programmer::Programmer(const CliOptions& options)
     : m_options(options), m_windowBit(options.bitDelay), m_windowByte(options.byteDelay) {
-    if (options.specTiming) {
+    if (options.windowTiming) {
         m_window = std::make_unique<isp::WindowTiming>(m_windowBit, m_windowByte);
         m_timing = m_window.get();
     } else {
@@ -170,16 +170,18 @@ void Programmer::Begin(const isp::Part* part) {
                           "'tarvik-cli probe'."};
 }
 
-void Programmer::SetPart(const isp::Part& part) {
-    if (m_fast)
-        m_fast->SetPart(part);
-}
-
 void Programmer::Erase(const isp::Part& part) {
     CheckStop();
     if (!isp::EraseChip(*m_link, part))
         throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: Programming "
                                       "Enable was not echoed in 32 attempts."};
+}
+
+void Programmer::SetPart(const isp::Part& part) {
+    if (m_fast)
+        m_fast->SetPart(part);
+    if (m_window)
+        m_window->SetPart(part);
 }
 
 void Programmer::Release() {
