@@ -150,8 +150,10 @@ int RunOnPorts(const CliOptions& options, const std::string& program,
                          : WIFSIGNALED(status) ? kStoppedBySignal + WTERMSIG(status)
                                                : kUsageOrFile;
         }
-        std::fprintf(stderr, "LPT%d: %s (status %d)\n", run.lpt,
-                     run.status == kDone ? "done" : "failed", run.status);
+        const char* how = run.status == kDone              ? "done"
+                          : run.status >= kStoppedBySignal ? "stopped"
+                                                           : "failed";
+        std::fprintf(stderr, "LPT%d: %s (status %d)\n", run.lpt, how, run.status);
         worst = std::max(worst, run.status);
     }
     if (forwarded != 0)

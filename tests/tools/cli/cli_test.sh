@@ -972,6 +972,20 @@ stations)
     run "next after LPT2 empty" 0 env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100 \
         "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn"
     expect_text "LPT2's number again" "$dir/err" "Serial number $back in the EEPROM"
+    # A jig on three ports, none on LPT2: two boards each on LPT1 and LPT3 (LPT3's second
+    # two seconds after LPT1's), then a stop signal passed on to every port's run.
+    rm -f "$log"
+    signalled err "LPT3: Chips: 2 good, 0 failed." TERM \
+        env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100,socket=in:1,out:0.5,in:1,out:600 \
+        TARVIK_SIM_CHIP_LPT3=flash-write-us=100,eeprom-write-us=100,socket=in:1,out:2.5,in:1,out:600 \
+        TARVIK_SIM_CHIP_LPT2=socket=empty "$cli" "$sim" --port 1,2,3 --loop write "$blink" --log "$log"
+    [ "$status" = 143 ] || fail "jig on three ports: exit status $status, expected 143"
+    expect_text "LPT1 two boards" "$dir/err" "LPT1: Chips: 2 good, 0 failed."
+    expect_text "LPT2 waited" "$dir/err" "LPT2: Chips: 0 good, 0 failed."
+    for n in 1 2 3; do
+        expect_text "LPT$n stopped" "$dir/err" "LPT$n: stopped (status 143)"
+    done
+    [ "$(grep -c '"result":"ok"' "$log")" = 4 ] || fail "jig on three ports: not four good chips in the log"
     # Without the variable the simulated PC has LPT1 alone, as always.
     unset TARVIK_SIM_PORTS
     run "LPT2 absent" 3 "$cli" "$sim" --port 2 info
