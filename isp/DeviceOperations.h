@@ -70,6 +70,9 @@ private:
     BOOL OpenPortForRead(const char* pszCaption, int nSteps);
     // FALSE, after its message, when the image reaches beyond the part's flash.
     BOOL ImageFits(DWORD nLastAddress);
+    // WriteFlash on a page-mode part: a page at a time, each read back after its write, the
+    // captions and the bar counting bytes as they do a byte at a time.
+    int WriteFlashPages(const FlashBytes& image, DWORD nLastAddress, float divisor);
     // After Write Lock Bits: whether the bits asked for are there, as far as the part lets
     // it be seen.
     BOOL LockBitsTook(BYTE nSecondByte);

@@ -8,6 +8,10 @@
 //   flash-write-us=6000    a slower (or faster) flash write, in microseconds, at most 1000000
 //   eeprom-write-us=6000   the same for the EEPROM
 //   miso=low | miso=high   MISO shorted to ground or to the supply
+//   miso=noisy             MISO picks up noise: now and then a bit reads inverted
+//   clock=crystal          what the board offers the chip as a clock besides its own RC
+//                          oscillator: none (the default), external, rc, watch-crystal,
+//                          crystal
 //   socket=empty           no chip in the adapter
 //
 // The text is read whole before anything is built, so that a setting that is not understood
@@ -34,6 +38,7 @@ struct SimulatedChipSettings {
     std::optional<std::uint64_t> eepromWriteUs;
     std::optional<sim::ProgrammingAdapter::MisoFault> miso;
     bool socketEmpty = false;
+    std::optional<sim::BoardClock> boardClock;
 };
 
 // Reads the text into settings; the reason when it is not understood, empty otherwise.

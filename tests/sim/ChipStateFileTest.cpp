@@ -34,10 +34,11 @@ protected:
     // A chip whose every part differs from an erased one.
     static sim::ChipContents Used() {
         sim::ChipContents c;
-        for (std::size_t b = 0; b < sim::kFlashBytes; b += 3)
+        // The AT90S8535's memories: 8 KB of flash, 512 bytes of EEPROM.
+        for (std::size_t b = 0; b < 8192; b += 3)
             c.flash[b] = static_cast<std::uint8_t>(b);
-        c.flash[sim::kFlashBytes - 1] = 0x00;
-        for (std::size_t a = 0; a < sim::kEepromBytes; ++a)
+        c.flash[8191] = 0x00;
+        for (std::size_t a = 0; a < 512; ++a)
             c.eeprom[a] = static_cast<std::uint8_t>(0xFF - a);
         c.lockBit1Programmed = true;
         c.fstrtProgrammed = true;
