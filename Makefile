@@ -11,11 +11,13 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# Debian packages the build, the tests and the benchmarks need; the second line is for the
-# package, the manual pages, the metadata and the line traces and their checks.
+# Debian packages the build, the tests and the benchmarks need; from dpkg-dev on they are for
+# the package, the manual pages, the metadata, the menu entry's MIME types and the line
+# traces and their checks.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
             libbenchmark-dev xdg-utils libelf-dev \
-            dpkg-dev file lintian man-db groff-base appstream desktop-file-utils sigrok-cli
+            dpkg-dev file lintian man-db groff-base appstream desktop-file-utils shared-mime-info \
+            sigrok-cli
 
 # What the fuzz build needs besides: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev

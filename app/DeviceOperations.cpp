@@ -72,9 +72,12 @@ int CTarvikDlg::OnButtonBlank() {
 }
 
 void CTarvikDlg::OnButtonProgram() {
-    if (!HexFileLoaded())
+    if (!HexFileLoaded() || !ReloadIfChanged())
         return;
-    RunOnChip([this] { ProgramChip(); });
+    RunOnChip([this] {
+        ShowReloadNotice();
+        ProgramChip();
+    });
 }
 
 BOOL CTarvikDlg::ProgramChip() {
@@ -86,18 +89,25 @@ int CTarvikDlg::WriteFlash() {
 }
 
 int CTarvikDlg::OnButtonVerify() {
-    if (!HexFileLoaded())
+    if (!HexFileLoaded() || !ReloadIfChanged())
         return FALSE;
     BOOL bSame = FALSE;
-    RunOnChip([&] { bSame = m_Operations.Verify(m_FlashImage, m_nLastAddress); });
+    RunOnChip([&] {
+        ShowReloadNotice();
+        bSame = m_Operations.Verify(m_FlashImage, m_nLastAddress);
+    });
     return bSame;
 }
 
 // Auto would erase the chip and then have nothing to write: it asks for the file first.
+// A file that changed and no longer loads stops it before the erase, too.
 void CTarvikDlg::OnButtonAuto() {
-    if (!HexFileLoaded())
+    if (!HexFileLoaded() || !ReloadIfChanged())
         return;
-    RunOnChip([this] { m_Operations.Auto(m_FlashImage, m_nLastAddress); });
+    RunOnChip([this] {
+        ShowReloadNotice();
+        m_Operations.Auto(m_FlashImage, m_nLastAddress);
+    });
 }
 
 // Both radio buttons are looked up before either is tested.

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         platform::SelectMachine(&simulation->Machine());
     }
 
+    theApp.m_strStartFile = options.file;
     theApp.InitInstance();
 
     platform::SelectMachine(nullptr);

@@ -37,6 +37,7 @@ BOOL CTarvikApp::InitInstance() {
         ReportStartupFailure(std::current_exception());
         return FALSE;
     }
+    dlg->SetStartFile(m_strStartFile);
     m_pMainWnd = dlg.get();
     platform::ui::SetMainWindow(dlg.get());
     dlg->DoModal();

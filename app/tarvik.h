@@ -4,6 +4,7 @@
 #include "base/WinTypes.h"
 
 #include <exception>
+#include <string>
 
 class QWidget;
 
@@ -23,6 +24,9 @@ public:
     void OnHelp();
 
     QWidget* m_pMainWnd = nullptr;
+    // The hex file named on the command line, opened once the main window is up; empty for
+    // none.
+    std::string m_strStartFile;
 
 private:
     // The port layer could not start while the main dialog was being built: says why, with

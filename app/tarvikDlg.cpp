@@ -3,6 +3,7 @@
 #include "app/tarvikDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/FileDrop.h"
 #include "app/WindowTitle.h"
 #include "isp/DelayLimits.h"
 #include "platform/Assert.h"
@@ -15,6 +16,10 @@
 #include "res/Resources.h"
 #include "res/resource.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -57,6 +62,75 @@ void CTarvikDlg::BuildWindow() {
             break;
         }
     }
+
+    // Files dragged onto the window are opened; the delay fields take dropped text
+    // themselves, so a file dropped on them is taken from them first.
+    setAcceptDrops(true);
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->installEventFilter(this);
+
+    // The command line's file, once the window is up: a box about it then has the window
+    // behind it, as after a click on Open Hex File.
+    if (!m_strStartFile.empty())
+        OpenHexFileLater(m_strStartFile);
+}
+
+void CTarvikDlg::OpenHexFileLater(const std::string& path) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            // A run that began meanwhile has the window deaf to input; this was input.
+            if (m_pBusy != nullptr)
+                return;
+            platform::ui::RunCommand(this, [&] { OpenHexFile(path); });
+        },
+        Qt::QueuedConnection);
+}
+
+void CTarvikDlg::dragEnterEvent(QDragEnterEvent* pEvent) {
+    if (DroppedFile(pEvent->mimeData()))
+        pEvent->acceptProposedAction();
+    else
+        pEvent->ignore();
+}
+
+void CTarvikDlg::dragMoveEvent(QDragMoveEvent* pEvent) {
+    if (DroppedFile(pEvent->mimeData()))
+        pEvent->acceptProposedAction();
+    else
+        pEvent->ignore();
+}
+
+// The drop is answered at once and the file opened right after it: the program the file
+// came from waits for that answer, and a box about the file must not keep it waiting.
+void CTarvikDlg::dropEvent(QDropEvent* pEvent) {
+    const std::optional<std::string> path = DroppedFile(pEvent->mimeData());
+    if (!path) {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->acceptProposedAction();
+    OpenHexFileLater(*path);
+}
+
+bool CTarvikDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    switch (pEvent->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (qobject_cast<QLineEdit*>(pWatched) != nullptr &&
+            DroppedFile(static_cast<QDropEvent*>(pEvent)->mimeData())) {
+            if (pEvent->type() == QEvent::Drop)
+                dropEvent(static_cast<QDropEvent*>(pEvent));
+            else
+                static_cast<QDropEvent*>(pEvent)->acceptProposedAction();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
 }
 
 void CTarvikDlg::UpdateTitle() {

@@ -18,17 +18,21 @@
 #include "isp/RunControl.h"
 #include "isp/SerialLink.h"
 #include "isp/WindowTiming.h"
+#include "platform/FileIdentity.h"
 #include "port/ParallelPort.h"
 
 #include <QDialog>
 #include <QIcon>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include <functional>
-
 class QAbstractButton;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QPaintEvent;
 class CDataExchange;
 
@@ -54,6 +58,8 @@ public:
     int DoModal();
     // Builds the window and runs OnInitDialog without entering a modal loop.
     void Create();
+    // A hex file to open as Open Hex File would, once the window is up (the command line's).
+    void SetStartFile(const std::string& path) { m_strStartFile = path; }
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -70,6 +76,12 @@ protected:
     void OnOK();
     void OnCancel();
     void paintEvent(QPaintEvent* pEvent) override;
+    // A file dragged from the desktop onto the window (the delay fields included) is
+    // opened as Open Hex File would open it; text dropped on a field stays the field's.
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
     // Serial programming link.
     int SendInstructionFormat(BYTE* pOut, BYTE* pIn);
@@ -120,6 +132,19 @@ protected:
 
     // Hex loader.
     void OnButtonOpenHexFile();
+    // Loads the file at path into the image, with the bar's captions and the loader's boxes;
+    // TRUE when the whole file is in.
+    BOOL OpenHexFile(const std::string& path);
+    // Before the chip sees the image: a loaded file that changed on disk since (its name now
+    // names another file, or its size or modification time differ) is loaded again. FALSE,
+    // after the loader's box, when it no longer loads; a file that is gone throws the file
+    // error, as Open Hex File does.
+    BOOL ReloadIfChanged();
+    // Inside the operation's run, after ReloadIfChanged loaded the file again: keeps the
+    // bar's "Load Hex File Ok" up for a moment before the operation's captions follow.
+    void ShowReloadNotice();
+    // OpenHexFile once the events waiting now have been handled, inside the command wrapper.
+    void OpenHexFileLater(const std::string& path);
     int DecodeIntelHex();
     int StoreHexRecord(DWORD nAddress, const BYTE* pData, BYTE nCount);
     BYTE HexDigitValue(BYTE c);
@@ -191,6 +216,10 @@ private:
     // The title for the template's caption, the loaded file and the machine in use.
     void UpdateTitle();
     bool m_bWindowCreated = false;
-    std::string m_strCaption;  // the template's caption
-    std::string m_strFileName; // the last file loaded whole, without its folder
+    std::string m_strCaption;    // the template's caption
+    std::string m_strFileName;   // the last file loaded whole, without its folder
+    std::string m_strLoadedPath; // and its path as it was opened
+    std::optional<platform::FileIdentity> m_LoadedIdentity; // the version of it in the image
+    std::string m_strStartFile; // opened once the window is up, if not empty
+    bool m_bReloaded = false;   // ReloadIfChanged loaded the file again for this operation
 };

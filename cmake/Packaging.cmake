@@ -47,6 +47,10 @@ install(FILES ${TARVIK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 add_test(NAME bash_completion
          COMMAND bash ${TARVIK_DIST_TESTS}/completion.sh ${PROJECT_SOURCE_DIR}/dist/bash-completion
                  ${TARVIK_PROGRAMS})
+# The menu entry takes a file and names the Intel HEX types of this system's MIME database.
+add_test(NAME desktop_entry
+         COMMAND sh ${TARVIK_DIST_TESTS}/desktop-entry.sh ${PROJECT_SOURCE_DIR}/res/tarvik.desktop
+                 /usr/share/mime)
 add_test(NAME appstream_metainfo
          COMMAND sh ${TARVIK_DIST_TESTS}/metainfo.sh ${TARVIK_METAINFO}
                  ${PROJECT_SOURCE_DIR}/res/tarvik.desktop ${PROJECT_VERSION} ${TARVIK_PROGRAMS})

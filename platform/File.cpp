@@ -207,6 +207,13 @@ std::uint64_t CFile::GetLength() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+platform::FileIdentity CFile::GetIdentity() const {
+    const std::optional<platform::FileIdentity> identity = platform::FileIdentityOfDescriptor(m_fd);
+    if (!identity)
+        ThrowOsError(m_fd < 0 ? EBADF : errno);
+    return *identity;
+}
+
 UINT CFile::Read(void* lpBuf, UINT nCount) {
     if (m_fd < 0)
         ThrowOsError(EBADF);

@@ -4,6 +4,7 @@
 
 #include "base/WinTypes.h"
 #include "platform/Exception.h"
+#include "platform/FileIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -73,6 +74,9 @@ public:
     BOOL Open(const std::string& path, UINT nOpenFlags, CFileException* pError = nullptr);
     BOOL IsOpen() const { return m_fd >= 0; }
     std::uint64_t GetLength() const;
+    // The identity of the file this object has open (also when its name has been given to
+    // another file since); throws like GetLength when it cannot be looked at.
+    platform::FileIdentity GetIdentity() const;
     // Reads up to nCount bytes; returns how many were read (0 at the end).
     UINT Read(void* lpBuf, UINT nCount);
     void Write(const void* lpBuf, UINT nCount);

@@ -137,22 +137,31 @@ CParallelPortSettings::ECPPortMode CParallelPort::ReadECPMode(WORD nBaseAddress)
 }
 
 BOOL CParallelPort::GetPort(WORD nBaseAddress, CParallelPortSettings& settings) {
+    // Whatever hangs on the data lines sees the probes' patterns: on the programming
+    // adapter, D1 is the chip's RESET, and 0x55 left there would hold the chip in reset (its
+    // own program stopped) until the first operation. So a port that is found gets back
+    // the data register it had. The ECP test never writes it.
+    const int foundData = ReadData(nBaseAddress);
     if (GetECPPort(nBaseAddress)) {
         settings.m_nBaseAddress = nBaseAddress;
         settings.m_Type = CParallelPortSettings::ParallelTypeECP;
         settings.m_ECPMode = ReadECPMode(nBaseAddress);
         return TRUE;
     }
+    // An EPP address cycle drives the data lines too.
     if (nBaseAddress != kMonochromeAdapterBase && GetEPPPort(nBaseAddress)) {
+        WriteData(nBaseAddress, foundData);
         settings.m_nBaseAddress = nBaseAddress;
         settings.m_Type = CParallelPortSettings::ParallelTypeEPP;
         settings.m_ECPMode = CParallelPortSettings::ECPModeUndefined;
         return TRUE;
     }
     if (GetSPPPort(nBaseAddress)) {
+        const BOOL bidirectional = GetPS2Port(nBaseAddress);
+        WriteData(nBaseAddress, foundData);
         settings.m_nBaseAddress = nBaseAddress;
-        settings.m_Type = GetPS2Port(nBaseAddress) ? CParallelPortSettings::ParallelTypePS2
-                                                   : CParallelPortSettings::ParallelTypeSPP;
+        settings.m_Type = bidirectional ? CParallelPortSettings::ParallelTypePS2
+                                        : CParallelPortSettings::ParallelTypeSPP;
         settings.m_ECPMode = CParallelPortSettings::ECPModeUndefined;
         return TRUE;
     }

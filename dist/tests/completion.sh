@@ -46,15 +46,18 @@ expect() {
     fi
 }
 
-# tarvik: its options, and file names for the state file and the trace.
-expect "--help --simulate --simulate= --trace-lines --version" tarvik ""
+# tarvik: its options, file names for the state file and the trace, and the hex file.
+expect "--help --simulate --simulate= --trace-lines --version" tarvik -
+expect "blink.rom images lines.vcd" tarvik ""
+expect "blink.rom" tarvik --simulate bl
 expect "--simulate --simulate=" tarvik --sim
 expect "--trace-lines" tarvik --simulate --tr
 expect "blink.rom images lines.vcd" tarvik --simulate --trace-lines ""
 expect "lines.vcd" tarvik --simulate --trace-lines l
 expect "blink.rom" tarvik --simulate = b
 expect "blink.rom images lines.vcd" tarvik --simulate = ""
-expect "--help --simulate --simulate= --trace-lines --version" tarvik --simulate ""
+expect "--help --simulate --simulate= --trace-lines --version" tarvik --simulate -
+expect "blink.rom images lines.vcd" tarvik --simulate ""
 
 # tarvik-transfer: commands first, then the file; options anywhere before the file.
 expect "receive send" tarvik-transfer ""

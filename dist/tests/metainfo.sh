@@ -27,8 +27,12 @@ newest=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 
 for part in '<summary>' '<description>' '<screenshot type="default">' '<content_rating'; do
     grep -qF -- "$part" "$metainfo" || fail "no $part in $metainfo"
 done
+# The newest release's notes, from its <release> to its </release>, name every program.
+notes=$(sed -n '/<release /,/<\/release>/p' "$metainfo" | sed '/<\/release>/q')
 for program in "$@"; do
     grep -qF -- "<binary>$program</binary>" "$metainfo" || fail "no <binary>$program</binary>"
+    echo "$notes" | grep -qE -- "(^|[^a-z-])$program([^a-z-]|\$)" ||
+        fail "the release notes of $newest do not name $program"
 done
 
 [ "$failures" -eq 0 ] && echo "metadata and menu entry valid"

@@ -32,6 +32,7 @@ for file in share/doc/tarvik/user-guide.html share/doc/tarvik/copyright \
     share/metainfo/invalid.tarvik.tarvik.metainfo.xml; do
     [ -s "$root/usr/$file" ] || fail "no /usr/$file in the package"
 done
+holders=$(sed -n 's/^Copyright: //p' "$root/usr/share/doc/tarvik/copyright" | head -n 1)
 for program in $programs; do
     for file in bin/$program share/man/man1/$program.1.gz \
         share/bash-completion/completions/$program; do
@@ -40,6 +41,12 @@ for program in $programs; do
     # The program from the package, not the one in the build tree.
     out=$("$root/usr/bin/$program" --version 2>&1) || fail "$program --version from the package: $out"
     echo "$out" | head -n 1 | grep -q "^$program [0-9]" || fail "$program --version says: $out"
+    # Then the copyright line, with the holders the package's copyright file gives.
+    [ "$(echo "$out" | sed -n 2p)" = "Copyright (C) $holders" ] ||
+        fail "$program --version's copyright is not 'Copyright (C) $holders': $out"
+    # The guide's table of what the package installs names it.
+    grep '<tr><td>the programs</td>' "$root/usr/share/doc/tarvik/user-guide.html" |
+        grep -qF "<code>/usr/bin/$program</code>" || fail "the guide's package table lacks $program"
 done
 # Nothing of the build: no tests, benchmarks or helpers.
 extra=$(find "$root/usr/bin" -type f | sed "s:^$root/usr/bin/::" | sort | tr '\n' ' ')

@@ -49,9 +49,21 @@ PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
             options.error = error;
     };
     int kept = 1;
+    bool optionsEnded = false;
+    // One file at most: the window holds one image.
+    auto takeFile = [&](const std::string& arg) {
+        if (options.file.empty() && !arg.empty())
+            options.file = arg;
+        else
+            refuse("unexpected argument '" + arg + "'");
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--simulate") {
+        if (optionsEnded) {
+            takeFile(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--simulate") {
             options.simulate = true;
         } else if (arg.rfind("--simulate=", 0) == 0) {
             options.simulate = true;
@@ -85,6 +97,8 @@ PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
             } else if (!hasValue &&
                        std::any_of(std::begin(kToolkitFlags), std::end(kToolkitFlags), is)) {
                 argv[kept++] = argv[i];
+            } else if (!arg.empty() && arg.front() != '-') {
+                takeFile(arg);
             } else if (name.empty()) {
                 refuse("unexpected argument '" + arg + "'");
             } else {
@@ -109,9 +123,10 @@ std::vector<std::string> LeftoverArguments(int argc, char** argv) {
 
 std::string UsageText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version]\n"
+           " [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version] [HEXFILE]\n"
            "In-system programmer for the Atmel AT90S8535 on a PC parallel port.\n"
            "\n"
+           "  HEXFILE             an Intel HEX file to open at start, as Open Hex File does\n"
            "  --simulate[=STATE]  run on a simulated PC: LPT1 at 0x378 with the programming\n"
            "                      adapter and an AT90S8535; the chip is kept in STATE.state\n"
            "                      (everything) and STATE (the flash as Intel HEX), saved after\n"
@@ -123,24 +138,15 @@ std::string UsageText(const std::string& programName) {
            "                      RESET, SCK, MOSI and MISO lines to FILE as a Value Change\n"
            "                      Dump, for GTKWave or PulseView\n"
            "  --help              show this text\n"
-           "  --version           show the version\n"
+           "  --version           show the version and the copyright\n"
            "\n"
            "Settings are kept in $XDG_CONFIG_HOME/" +
            programName + ".INI (default ~/.config). F1 opens the user guide.\n";
 }
 
+// As Linux programs answer --version: the name and version, then the copyright.
 std::string VersionText(const std::string& programName) {
-    const res::VersionInfo& v = res::kVersion;
-    std::string text = programName + " " + std::to_string(v.fileVersion[0]) + "." +
-                       std::to_string(v.fileVersion[1]) + "." + std::to_string(v.fileVersion[2]) +
-                       "." + std::to_string(v.fileVersion[3]) + "\n";
-    text += std::string("FileVersion: ") + v.fileVersionText + "\n";
-    text += std::string("ProductVersion: ") + v.productVersionText + "\n";
-    text += std::string("FileDescription: ") + v.fileDescription + "\n";
-    text += std::string("InternalName: ") + v.internalName + "\n";
-    text += std::string("OriginalFilename: ") + v.originalFilename + "\n";
-    text += std::string("ProductName: ") + v.productName + "\n";
-    return text;
+    return programName + " " + res::kVersionText + "\n" + res::kCopyrightText + "\n";
 }
 
 std::string DefaultChipStatePath() {

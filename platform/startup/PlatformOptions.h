@@ -5,7 +5,9 @@
 //                        STATE.state
 //   --trace-lines FILE   with --simulate: the adapter's lines as a Value Change Dump
 //   --help               what the options are
-//   --version            the version resource
+//   --version            the version and the copyright
+//   FILE                 a hex file to open at start (after "--" also one that starts
+//                        with a dash)
 #pragma once
 
 #include <string>
@@ -17,11 +19,13 @@ struct PlatformOptions {
     std::string traceLinesPath; // empty: the lines are not recorded
     bool help = false;
     bool version = false;
+    std::string file;  // empty: no file named
     std::string error; // not empty when an option was not understood
 };
 
 // Removes the options it knows from argv (argc follows) and leaves the toolkit's own
-// options (-platform NAME, -style=NAME, ...) for the toolkit; any other argument is an error.
+// options (-platform NAME, -style=NAME, ...) for the toolkit; one argument that is no option
+// is the file to open, any other argument is an error.
 // Needs no display and no toolkit object.
 PlatformOptions ParsePlatformOptions(int& argc, char** argv);
 

@@ -3,8 +3,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QImage>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -68,6 +70,19 @@ UserGuideWindow::UserGuideWindow(const std::string& path)
     // window's width, and with the vertical scroll bar coming or going.
     FollowLayout();
     connect(m_browser, &QTextBrowser::sourceChanged, this, &UserGuideWindow::FollowLayout);
+    // Closed from the keyboard as other windows are: Escape, Ctrl+W and the desktop's own
+    // close keys. Each key once: two shortcuts on one key would both be ambiguous, and
+    // neither would close.
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     resize(760, 640);
 }
 

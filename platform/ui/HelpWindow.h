@@ -2,7 +2,7 @@
 // the desktop's browser cannot show it. Links inside the guide (its table of contents) move
 // within the window; links to other sites go to the desktop. A picture wider than the text
 // is shown at the text's width, as a browser shows the guide's pictures (max-width: 100%),
-// and back at its own width when the window is made wide enough.
+// and back at its own width when the window is made wide enough. Escape and Ctrl+W close it.
 #pragma once
 
 #include <QWidget>

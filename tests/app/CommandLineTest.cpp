@@ -41,16 +41,18 @@ ProgramRun RunProgram(const QStringList& arguments,
 TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
     const ProgramRun help = RunProgram({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(
-        help.out.rfind(
-            "Usage: tarvik [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version]\n", 0),
-        0u)
+    EXPECT_EQ(help.out.rfind(
+                  "Usage: tarvik [--simulate[=STATE] [--trace-lines FILE]] [--help] [--version] "
+                  "[HEXFILE]\n",
+                  0),
+              0u)
         << help.out;
     EXPECT_EQ(help.err, "");
 
+    // The name and version, then the copyright, as Linux programs answer.
     const ProgramRun version = RunProgram({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("tarvik 1.0.0.1\n", 0), 0u) << version.out;
+    EXPECT_EQ(version.out, "tarvik 1.0.0.1\nCopyright (C) 2026 Tarvik developers\n");
     EXPECT_EQ(version.err, "");
 }
 
@@ -61,7 +63,7 @@ TEST(CommandLineTest, AWrongArgumentPrintsTheUsageToStandardErrorAndEndsWithTwo)
     };
     const Case cases[] = {
         {{"--bogus"}, "tarvik: unknown option '--bogus'\n"},
-        {{"--simulate", "chip.rom"}, "tarvik: unexpected argument 'chip.rom'\n"},
+        {{"--simulate", "chip.rom", "other.rom"}, "tarvik: unexpected argument 'other.rom'\n"},
         {{"--help", "--bogus"}, "tarvik: unknown option '--bogus'\n"},
         {{"-platform"}, "tarvik: -platform needs a value\n"},
     };

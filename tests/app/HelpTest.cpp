@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,24 @@ TEST_F(HelpTest, WithoutTheGuideFileTheHelpWindowShowsTheBuiltInCopy) {
     ASSERT_NE(Help(), nullptr);
     EXPECT_EQ(Help()->windowTitle(), "Tarvik user guide");
     EXPECT_NE(Help()->Browser().toPlainText().indexOf("Contents"), -1);
+}
+
+// The help window closes from the keyboard as other windows do, with the guide's text
+// focused or not.
+TEST_F(HelpTest, EscapeAndCtrlWCloseTheHelpWindow) {
+    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& key : keys) {
+        SCOPED_TRACE(key.toString().toStdString());
+        platform::ui::ShowHelpWindow();
+        QPointer<platform::ui::UserGuideWindow> help = Help();
+        ASSERT_NE(help, nullptr);
+        help->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+        help->Browser().setFocus();
+        QTest::keySequence(&help->Browser(), key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return help.isNull(); }, 5000))
+            << "the help window is still open";
+    }
 }
 
 // Every link of the guide to a place in it has that place; clicking the table of contents'

@@ -2,6 +2,7 @@
 #include "tests/support/SimulatedMachineFixture.h"
 
 #include "platform/Assert.h"
+#include "sim/ProgrammingAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,45 @@ TEST_F(PortDetectionTest, ACardsEcrIsLookedForInItsSecondRangeOnly) {
         }
         EXPECT_EQ(foreign.accesses, 0) << "the probe touched another device's register";
     }
+}
+
+// The SPP and bidirectional tests write 0x55 and 0xAA, the EPP test drives the lines with
+// its address cycles; whatever the data register held before detection, it holds after.
+TEST_F(PortDetectionTest, DetectionLeavesTheDataRegisterAsItFoundIt) {
+    PresentLptDevices(3);
+    const std::pair<WORD, sim::PortKind> ports[] = {
+        {0x3BC, sim::PortKind::Spp}, {0x378, sim::PortKind::Ps2}, {0x278, sim::PortKind::Epp}};
+    std::vector<sim::ParallelPortHardware*> hardware;
+    for (const auto& [base, kind] : ports)
+        hardware.push_back(&m_pc.InstallPort(base, kind));
+    for (const std::uint8_t found : {0x00, 0x02, 0x55, 0xAA, 0xFD, 0xFF}) {
+        SCOPED_TRACE(found);
+        for (sim::ParallelPortHardware* port : hardware)
+            port->Write(port->Base(), found);
+        PortProbe port; // the first port object of its run: detection runs
+        ASSERT_EQ(PortProbe::Ports().size(), 3u);
+        for (sim::ParallelPortHardware* probed : hardware)
+            EXPECT_EQ(probed->DataLatch(), found) << std::hex << probed->Base();
+    }
+}
+
+// On a bidirectional port the probes end with 0x55 on the lines: RESET (D1) low. The chip's
+// RESET is as high after detection as it was before, so the board's program keeps running.
+TEST_F(PortDetectionTest, AChipOnAProbedPortIsNotLeftInReset) {
+    PresentLptDevices(1);
+    sim::ParallelPortHardware& hardware = m_pc.InstallPort(0x378, sim::PortKind::Ps2);
+    sim::ProgrammingAdapter adapter;
+    hardware.Attach(&adapter);
+    hardware.Write(0x378, 0x02); // SCK low, RESET high
+    ASSERT_TRUE(adapter.Reset());
+    {
+        PortProbe port;
+        ASSERT_EQ(PortProbe::Ports().size(), 1u);
+        EXPECT_EQ(PortProbe::Ports()[0].m_Type, Settings::ParallelTypePS2);
+        EXPECT_TRUE(adapter.Reset());
+        EXPECT_FALSE(adapter.Sck());
+    }
+    hardware.Attach(nullptr);
 }
 
 TEST_F(PortDetectionTest, NoPortAnywhereIsNoErrorButATraceLine) {

@@ -291,7 +291,7 @@ std::string CliUsage(const std::string& program) {
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the timing and the polling in detail\n"
            "  -h, --help            this text\n"
-           "  --version             the version\n"
+           "  --version             the version and the copyright\n"
            "\n"
            "Exit status:\n"
            "  0    done\n"

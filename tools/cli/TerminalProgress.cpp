@@ -11,7 +11,8 @@ namespace cli {
 namespace {
 
 constexpr std::size_t kBarWidth = 20;
-constexpr std::size_t kPhaseWidth = 9;
+// The longest phase ("Verifying") and a space: the bars of all phases start in one column.
+constexpr std::size_t kPhaseWidth = 10;
 // A terminal bar is redrawn at most this often, unless its percentage changes.
 constexpr std::uint64_t kRedrawMicroseconds = 100'000;
 
@@ -33,7 +34,8 @@ std::string TerminalProgress::Line(const std::string& phase, std::size_t done, s
     line.append(phase.size() < kPhaseWidth ? kPhaseWidth - phase.size() : 1, ' ');
     line += "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "]";
     char tail[32];
-    std::snprintf(tail, sizeof tail, " %3d%%  %.1f s", percent, seconds);
+    // The seconds right-aligned too, so that the lines of a run end in one column.
+    std::snprintf(tail, sizeof tail, " %3d%% %5.1f s", percent, seconds);
     return line + tail;
 }
 

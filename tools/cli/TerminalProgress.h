@@ -1,5 +1,5 @@
 // Progress on stderr, one phase at a time: a bar redrawn in place when stderr is a
-// terminal ("Writing  [##########          ]  52%  3.1 s"), one line per phase when it is
+// terminal ("Writing   [##########          ]  52%   3.1 s"), one line per phase when it is
 // not (a log, a Makefile's output), nothing at all when quiet.
 #pragma once
 
@@ -22,7 +22,8 @@ public:
     // The phase is over: the bar at its end, or left where it stopped when it failed.
     void End(bool completed = true);
 
-    // The line as drawn: the phase, a 20-character bar, the percentage and the seconds.
+    // The line as drawn: the phase, a 20-character bar, the percentage and the seconds, each
+    // in its column whatever the phase.
     static std::string Line(const std::string& phase, std::size_t done, std::size_t total,
                             double seconds);
 

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         return cli::kDone;
     }
     if (options.version) {
-        std::printf("%s %s\n", kProgram, res::kVersionText);
+        std::printf("%s %s\n%s\n", kProgram, res::kVersionText, res::kCopyrightText);
         return cli::kDone;
     }
     cli::Programmer::CatchInterrupt();

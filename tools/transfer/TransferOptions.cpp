@@ -131,7 +131,7 @@ std::string TransferUsage(const std::string& program) {
            "                 of LPT1 and of LPT2) to FILE as a Value Change Dump, for\n"
            "                 GTKWave or PulseView\n"
            "  --help         show this text\n"
-           "  --version      show the version\n"
+           "  --version      show the version and the copyright\n"
            "\n"
            "FILE to send must be a regular file. A received file is kept under a temporary\n"
            "name beside FILE until its last byte is in; a transfer that fails leaves FILE as\n"

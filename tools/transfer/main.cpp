@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::cout << program << " " << res::kVersionText << "\n";
+        std::cout << program << " " << res::kVersionText << "\n" << res::kCopyrightText << "\n";
         return 0;
     }
     // An interrupted transfer leaves no temporary file behind, on either simulated end.

@@ -45,6 +45,36 @@ TEST(PlatformOptionsTest, TakesItsOwnOptionsAndLeavesTheRest) {
     EXPECT_FALSE(Parse({}).simulate);
 }
 
+// One argument that is no option is the hex file to open; after "--" one that starts with a
+// dash is a file too. The toolkit's options around it stay the toolkit's.
+TEST(PlatformOptionsTest, OneArgumentThatIsNoOptionIsTheFileToOpen) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases{
+        {{"blink.rom"}, "blink.rom", {}},
+        {{"--simulate", "/tmp/with space.hex", "-platform", "offscreen"},
+         "/tmp/with space.hex",
+         {"-platform", "offscreen"}},
+        {{"-platform", "offscreen", "build/blink.rom"},
+         "build/blink.rom",
+         {"-platform", "offscreen"}},
+        {{"--", "-odd.rom"}, "-odd.rom", {}},
+        {{"--simulate", "--", "--simulate"}, "--simulate", {}},
+        {{"--simulate"}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> left;
+        const PlatformOptions o = Parse(c.args, &left);
+        EXPECT_TRUE(o.error.empty()) << o.error;
+        EXPECT_EQ(o.file, c.file);
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 TEST(PlatformOptionsTest, TraceLinesTakesAFileAndNeedsTheSimulatedPc) {
     struct Case {
         std::vector<std::string> args;
@@ -77,7 +107,9 @@ TEST(PlatformOptionsTest, RefusesWhatNeitherItNorTheToolkitKnows) {
     const Case cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--simulate", "-x"}, "unknown option '-x'"},
-        {{"chip.rom"}, "unexpected argument 'chip.rom'"},
+        {{"chip.rom", "other.rom"}, "unexpected argument 'other.rom'"},
+        {{"--", "a.rom", "-b.rom"}, "unexpected argument '-b.rom'"},
+        {{""}, "unexpected argument ''"},
         {{"--reverse=1"}, "unknown option '--reverse=1'"},
         {{"-platform"}, "-platform needs a value"},
         {{"--help", "--bogus", "--worse"}, "unknown option '--bogus'"},
@@ -88,12 +120,7 @@ TEST(PlatformOptionsTest, RefusesWhatNeitherItNorTheToolkitKnows) {
 
 TEST(PlatformOptionsTest, VersionTextsAndDefaultStatePath) {
     EXPECT_EQ(VersionText("tarvik"), "tarvik 1.0.0.1\n"
-                                     "FileVersion: 1, 0, 0, 1\n"
-                                     "ProductVersion: 1, 0, 0, 1\n"
-                                     "FileDescription: tarvik MFC Application\n"
-                                     "InternalName: tarvik\n"
-                                     "OriginalFilename: tarvik.EXE\n"
-                                     "ProductName: tarvik Application\n");
+                                     "Copyright (C) 2026 Tarvik developers\n");
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     ::setenv("XDG_STATE_HOME", "/var/state-x", 1);
     EXPECT_EQ(DefaultChipStatePath(), "/var/state-x/tarvik/chip.hex");

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using cli::Command;
@@ -115,16 +118,30 @@ TEST(CliOptions, WhatACommandDoesNotTakeIsRefused) {
 TEST(TerminalProgressLine, BarPercentageAndSecondsAsTheTerminalShowsThem) {
     using cli::TerminalProgress;
     EXPECT_EQ(TerminalProgress::Line("Writing", 52, 100, 3.14),
-              "Writing  [##########          ]  52%  3.1 s");
+              "Writing   [##########          ]  52%   3.1 s");
     EXPECT_EQ(TerminalProgress::Line("Writing", 0, 8192, 0),
-              "Writing  [                    ]   0%  0.0 s");
+              "Writing   [                    ]   0%   0.0 s");
     EXPECT_EQ(TerminalProgress::Line("Verifying", 8192, 8192, 36.04),
               "Verifying [####################] 100%  36.0 s");
     // A phase with nothing to do is complete, and a count past its total stays at the end.
     EXPECT_EQ(TerminalProgress::Line("Writing", 0, 0, 0),
-              "Writing  [####################] 100%  0.0 s");
+              "Writing   [####################] 100%   0.0 s");
     EXPECT_EQ(TerminalProgress::Line("Writing", 9000, 8192, 1),
-              "Writing  [####################] 100%  1.0 s");
+              "Writing   [####################] 100%   1.0 s");
+}
+
+// The lines of one run, one phase under the other: each bar starts and each line ends in
+// the same column.
+TEST(TerminalProgressLine, ThePhasesOfARunLineUp) {
+    using cli::TerminalProgress;
+    std::vector<std::string> lines;
+    for (const char* phase : {"Erasing", "Checking", "Writing", "Verifying", "Reading"})
+        lines.push_back(TerminalProgress::Line(phase, 3, 7, 12.34));
+    lines.push_back(TerminalProgress::Line("Writing", 7, 7, 0.05));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find('['), lines.front().find('[')) << line;
+        EXPECT_EQ(line.size(), lines.front().size()) << line;
+    }
 }
 
 } // namespace

@@ -89,7 +89,7 @@ blink)
     expect_text "not blank" "$dir/err" "Not blank: the flash byte at 0x0000 reads 0x10."
     # Progress as one line per phase when stderr is not a terminal, nothing with -q.
     run "write blink again" 0 "$cli" "$sim" write "$blink"
-    expect_text "progress lines" "$dir/err" "Writing  [####################] 100%"
+    expect_text "progress lines" "$dir/err" "Writing   [####################] 100%"
     expect_text "progress lines" "$dir/err" "Verifying [####################] 100%"
     run "write -q" 0 "$cli" "$sim" -q write "$blink"
     [ -s "$dir/err" ] && fail "write -q printed: $(cat "$dir/err")"
@@ -402,7 +402,7 @@ pipe)
       echo $? > "$dir/status"; } | head -n 1 > "$dir/first"
     status=$(cat "$dir/status")
     [ "$status" = 141 ] || fail "write | head -1: exit status $status, expected 141"
-    expect_text "the line head took" "$dir/first" "Erasing  [####################] 100%"
+    expect_text "the line head took" "$dir/first" "Erasing   [####################] 100%"
     [ "$(last_level "$dir/lines.vcd" RESET)" = 1 ] || fail "write | head -1: RESET held low"
     run "the chip answers after the closed pipe" 0 "$cli" "$sim" verify "$dir/full.bin"
     # Output that cannot be written at all fails a command that did everything else.
@@ -416,6 +416,7 @@ status)
     expect_text "help" "$dir/out" "3    port or adapter problem"
     run "--version" 0 "$cli" --version
     expect_text "version" "$dir/out" "tarvik-cli "
+    expect_text "version" "$dir/out" "Copyright (C) "
     run "no command" 2 "$cli"
     run "unknown command" 2 "$cli" flash x
     expect_text "usage hint" "$dir/err" "Try 'tarvik-cli --help'."
