@@ -34,11 +34,11 @@ bool ProgrammingAdapter::MisoLine() const {
     if (!m_chipPresent || !m_chip.MisoDriven())
         return true;
     if (m_misoFault == MisoFault::Noisy && m_chip.InProgrammingMode()) {
-        // A xorshift step per sample; one sample in 64 flips.
+        // A xorshift step per sample; one sample in 16 flips.
         m_noise ^= m_noise << 13;
         m_noise ^= m_noise >> 17;
         m_noise ^= m_noise << 5;
-        if ((m_noise & 0x3F) == 0)
+        if ((m_noise & 0x0F) == 0)
             return !m_chip.Miso();
     }
     return m_chip.Miso();

@@ -17,7 +17,7 @@ namespace sim {
 class ProgrammingAdapter : public ConnectorDevice {
 public:
     // Noisy: a long cable near a motor; once the chip is in programming mode, about one bit
-    // in 64 that it sends reads inverted.
+    // in 16 that it sends reads inverted.
     enum class MisoFault { None, StuckLow, StuckHigh, Noisy };
 
     At90s8535& Chip() { return m_chip; }

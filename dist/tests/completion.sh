@@ -86,7 +86,7 @@ expect "blink.rom" tarvik-cli --simulate --byte-delay 2 write b
 expect "read verify write" tarvik-cli eeprom ""
 expect "blink.rom images lines.vcd" tarvik-cli eeprom read ""
 expect "2 3" tarvik-cli lock ""
-expect "fstrt" tarvik-cli fuse ""
+expect "fstrt high low read" tarvik-cli fuse ""
 expect "off on" tarvik-cli fuse fstrt ""
 expect "" tarvik-cli info ""
 expect "" tarvik-cli write blink.rom ""

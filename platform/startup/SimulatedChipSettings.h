@@ -8,7 +8,7 @@
 //   flash-write-us=6000    a slower (or faster) flash write, in microseconds, at most 1000000
 //   eeprom-write-us=6000   the same for the EEPROM
 //   miso=low | miso=high   MISO shorted to ground or to the supply
-//   miso=noisy             MISO picks up noise: now and then a bit reads inverted
+//   miso=noisy             MISO picks up noise: in programming mode one bit in 16 reads inverted
 //   clock=crystal          what the board offers the chip as a clock besides its own RC
 //                          oscillator: none (the default), external, rc, watch-crystal,
 //                          crystal
