@@ -60,6 +60,7 @@ void CTarvikDlg::OnChipInformation() {
     RunOnChip([this] {
         isp::ChipIdentity chip;
         if (m_Operations.ReadIdentity(chip))
-            AfxMessageBox(this, ChipInformationText(chip), MB_ICONINFORMATION);
+            AfxMessageBox(this, ChipInformationText(chip) + AdapterInformation(),
+                          MB_ICONINFORMATION);
     });
 }

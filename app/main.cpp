@@ -1,6 +1,7 @@
 // The entry point: the toolkit's application, the platform's own options, then the program.
 #include "app/SimulationStart.h"
 #include "app/tarvik.h"
+#include "isp/Adapters.h"
 #include "platform/Machine.h"
 #include "platform/Profile.h"
 #include "platform/StopSignals.h"
@@ -53,8 +54,16 @@ int main(int argc, char** argv) {
     if (options.simulate) {
         // Read before the state is touched: a setting that is not understood leaves every
         // file as it was.
+        // adapter=NAME finds the table's cables and the user's own (a file that cannot be
+        // read has none to offer).
+        const isp::AdapterCatalogue catalogue(
+            isp::ReadUserAdapters(isp::UserAdaptersPath()).adapters);
         platform::SimulatedChipSettings chipSettings;
-        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(chipSettings);
+        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(
+                chipSettings,
+                [&catalogue](const std::string& adapter, platform::AdapterWiring& wiring) {
+                    return catalogue.Lookup(adapter, wiring);
+                });
             !error.empty()) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return 2;

@@ -197,7 +197,9 @@ BOOL CTarvikDlg::OnInitDialog() {
     // The dialog's own initialisation: bind the controls and show the members (0 and 0).
     UpdateData(FALSE);
 
-    // The window's own entries after Close: the two that read the chip, then About.
+    // The window's own entries after Close: the two that read the chip and the adapter,
+    // then About.
+    LoadAdapter();
     if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this)) {
         platform::ui::SystemMenu& menu = manager->GetSystemMenu();
         const std::string readChip = res::LoadString(IDS_READ_CHIP);
@@ -210,6 +212,7 @@ BOOL CTarvikDlg::OnInitDialog() {
             if (!information.empty())
                 menu.AppendMenu(MF_STRING, IDM_CHIP_INFORMATION, information);
         }
+        AppendAdapterMenu(menu);
         if (!about.empty()) {
             menu.AppendMenu(MF_SEPARATOR);
             menu.AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
@@ -240,6 +243,8 @@ void CTarvikDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         OnChipInformation();
         return;
     default:
+        if (OnAdapterCommand(nID & 0xFFF0u))
+            return;
         break;
     }
     if (platform::ui::DialogManager* manager = platform::ui::ManagerOf(this))

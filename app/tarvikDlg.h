@@ -13,6 +13,7 @@
 #include "app/LptDlg.h"
 #include "base/WinTypes.h"
 #include "controls/TextProgressCtrl.h"
+#include "isp/Adapters.h"
 #include "isp/DeviceOperations.h"
 #include "isp/FlashImage.h"
 #include "isp/RunControl.h"
@@ -38,7 +39,8 @@ class CDataExchange;
 
 namespace platform::ui {
 class BusyWindow;
-}
+class SystemMenu;
+} // namespace platform::ui
 
 class CTarvikDlg : public QDialog {
     Q_OBJECT
@@ -129,6 +131,18 @@ protected:
     // chip's signature, lock mode and FSTRT fuse in a box.
     void OnReadChipToFile();
     void OnChipInformation();
+
+    // The window menu's Adapter submenu (AdapterMenu.cpp): the cable the link drives, from
+    // the profile or the user's adapters file; the submenu, offered once the user has an
+    // adapters file or has chosen a cable; a choice from it (false for a command that is not
+    // one of its entries); the cable as Chip Information names it (empty for Tarvik's own).
+    void LoadAdapter();
+    void AppendAdapterMenu(platform::ui::SystemMenu& menu);
+    bool OnAdapterCommand(UINT nID);
+    std::string AdapterInformation() const;
+    isp::AdapterCatalogue m_Adapters;
+    std::string m_strAdapter = isp::kDefaultAdapterName;
+    bool m_bOfferAdapters = false;
 
     // Hex loader.
     void OnButtonOpenHexFile();

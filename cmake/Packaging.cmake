@@ -47,6 +47,9 @@ install(FILES ${TARVIK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 add_test(NAME bash_completion
          COMMAND bash ${TARVIK_DIST_TESTS}/completion.sh ${PROJECT_SOURCE_DIR}/dist/bash-completion
                  ${TARVIK_PROGRAMS})
+# The adapters' names come from the built tarvik-cli, as they would from the installed one.
+set_tests_properties(bash_completion PROPERTIES
+                     ENVIRONMENT "TARVIK_CLI_FOR_COMPLETION=$<TARGET_FILE:tarvik-cli>")
 # The menu entry takes a file and names the Intel HEX types of this system's MIME database.
 add_test(NAME desktop_entry
          COMMAND sh ${TARVIK_DIST_TESTS}/desktop-entry.sh ${PROJECT_SOURCE_DIR}/res/tarvik.desktop

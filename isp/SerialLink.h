@@ -1,13 +1,15 @@
 // The AT90S8535's serial programming interface, driven line by line through an open
-// CParallelPort: SCK = data bit 0, RESET = data bit 1, MOSI = control bit 0 (STROBE),
-// MISO = status bit 6 (ACK), all at line level. The bit clock and the reset waits come
-// from the timing policy. Nothing here opens or closes the port, shows anything or judges
-// an answer beyond Programming Enable's synchronisation.
+// CParallelPort, on the pins of the adapter's wiring; with Tarvik's own cable SCK = data
+// bit 0, RESET = data bit 1, MOSI = control bit 0 (STROBE), MISO = status bit 6 (ACK), all
+// at line level. A cable that inverts a line gets the opposite level on that pin. The bit
+// clock and the reset waits come from the timing policy. Nothing here opens or closes the port,
+// shows anything or judges an answer beyond Programming Enable's synchronisation.
 #pragma once
 
 #include "base/WinTypes.h"
 #include "isp/RunControl.h"
 #include "isp/Timing.h"
+#include "platform/AdapterWiring.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +20,12 @@ namespace isp {
 
 class SerialLink {
 public:
-    SerialLink(CParallelPort& port, TimingPolicy& timing) : m_port(port), m_timing(&timing) {}
+    // On Tarvik's own cable.
+    SerialLink(CParallelPort& port, TimingPolicy& timing);
+
+    // The cable the lines go through from the next line change on; set between runs.
+    void SetWiring(const platform::AdapterWiring& wiring);
+    const platform::AdapterWiring& Wiring() const { return m_wiring; }
 
     CParallelPort& Port() const { return m_port; }
     TimingPolicy& Timing() const { return *m_timing; }
@@ -46,8 +53,17 @@ public:
     // no earlier than nPulseNotBeforeUs on the platform's clock: a run that erased the chip
     // may pulse it only once the erase is over.
     void InitialReset(std::uint64_t nPulseNotBeforeUs = 0);
-    // Releases the chip: SCK, MOSI and RESET high, so it leaves reset and runs.
+    // Releases the chip: SCK, MOSI and RESET high, so it leaves reset and runs; then the
+    // cable's buffers, VCC and lamp pins as its wiring says.
     void EndProgram();
+
+    // The cable's VCC pins high, its buffer-enable pins low and its lamp on, one
+    // read-modify-write per register that holds any of them; nothing for a cable without
+    // them. InitialReset does this first.
+    void HoldCable();
+    // The same pins as the wiring leaves them at the end: buffers disabled (high), lamps
+    // off, VCC kept unless the wiring drops it. EndProgram does this last.
+    void ReleaseCable();
 
     // The line primitives: each is one read-modify-write of one register.
     void Clock();
@@ -57,9 +73,34 @@ public:
     void SetReset();
     void ClearReset();
     void OffLedProgram();
+    // MOSI to `high`, RESET or SCK to `high`: one read-modify-write each.
+    void SetMosi(bool high);
+    void SetResetLevel(bool high);
+    void SetClockLevel(bool high);
+    // The level the chip puts on MISO, as the cable brings it back.
+    bool ReadMiso();
+
+    // Where a line sits in the port's registers (line-level view).
+    struct PortLine {
+        enum class Register { Data, Control, Status } reg = Register::Data;
+        int mask = 0;
+        bool inverted = false;
+    };
 
 private:
+    int Read(PortLine::Register reg);
+    void Write(PortLine::Register reg, int value);
+    void Drive(const PortLine& line, bool high);
+    // The cable's extra pins: `vcc` for the VCC pins, `buffers` for the buffer-enable pins,
+    // `leds` for the lamps, one read-modify-write per register involved.
+    void SetCablePins(bool vcc, bool buffers, bool leds);
+
     CParallelPort& m_port;
+    platform::AdapterWiring m_wiring;
+    PortLine m_sck;
+    PortLine m_reset;
+    PortLine m_mosi;
+    PortLine m_miso;
     TimingPolicy* m_timing;
     RunControl* m_control = nullptr;
     bool m_bHoldsChip = false;

@@ -31,6 +31,37 @@ struct ConnectorOutputs {
     std::uint8_t control = 0; // STROBE, AUTOFD, INIT, SELECTIN levels (ControlLine bits)
 };
 
+// The level of an output pin (1-9, 14, 16, 17) of the connector; false for any other pin.
+// Data lines that the port does not drive float high.
+inline bool OutputPinLevel(const ConnectorOutputs& outputs, int pin) {
+    if (pin >= 2 && pin <= 9)
+        return !outputs.dataDriven || (outputs.data & (1u << (pin - 2))) != 0;
+    const std::uint8_t control = pin == 1    ? kStrobe
+                                 : pin == 14 ? kAutoFeed
+                                 : pin == 16 ? kInit
+                                 : pin == 17 ? kSelectIn
+                                             : 0;
+    return (outputs.control & control) != 0;
+}
+
+// The status line (StatusLine bit) of an input pin (10, 11, 12, 13, 15); 0 for any other.
+inline std::uint8_t StatusLineOfPin(int pin) {
+    switch (pin) {
+    case 10:
+        return kAck;
+    case 11:
+        return kBusy;
+    case 12:
+        return kPaperOut;
+    case 13:
+        return kSelect;
+    case 15:
+        return kError;
+    default:
+        return 0;
+    }
+}
+
 // A device plugged into the connector. Its calls come from the thread that drives the port.
 class ConnectorDevice {
 public:

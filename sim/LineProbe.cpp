@@ -4,12 +4,60 @@
 
 namespace sim {
 
-std::vector<ProbedLine> ProgrammingAdapterLines() {
+namespace {
+
+ProbedLine LineOnPin(const std::string& name, int pin) {
     using S = ProbedLine::Source;
-    return {{"RESET", S::Data, 0x02},
-            {"SCK", S::Data, 0x01},
-            {"MOSI", S::Control, kStrobe},
-            {"MISO", S::Status, kAck}};
+    if (pin >= 2 && pin <= 9)
+        return {name, S::Data, static_cast<std::uint8_t>(1u << (pin - 2))};
+    if (const std::uint8_t status = StatusLineOfPin(pin); status != 0)
+        return {name, S::Status, status};
+    const std::uint8_t control = pin == 1    ? kStrobe
+                                 : pin == 14 ? kAutoFeed
+                                 : pin == 16 ? kInit
+                                             : kSelectIn;
+    return {name, S::Control, control};
+}
+
+std::string Pins(const std::vector<int>& pins) {
+    std::string text;
+    for (int pin : pins)
+        text += " " + std::to_string(pin);
+    return text;
+}
+
+} // namespace
+
+std::vector<ProbedLine> ProgrammingAdapterLines() {
+    return ProgrammingAdapterLines(CableWiring{});
+}
+
+std::vector<ProbedLine> ProgrammingAdapterLines(const CableWiring& wiring) {
+    std::vector<ProbedLine> lines = {
+        LineOnPin("RESET", wiring.reset.pin), LineOnPin("SCK", wiring.sck.pin),
+        LineOnPin("MOSI", wiring.mosi.pin), LineOnPin("MISO", wiring.miso.pin)};
+    const std::pair<const char*, const std::vector<int>*> extras[] = {
+        {"VCC", &wiring.vcc}, {"BUFF", &wiring.bufferEnable}, {"LED", &wiring.leds}};
+    for (const auto& [what, pins] : extras)
+        for (int pin : *pins)
+            lines.push_back(LineOnPin(std::string(what) + "_pin" + std::to_string(pin), pin));
+    return lines;
+}
+
+std::string DescribeCablePins(const CableWiring& wiring) {
+    auto line = [](const char* name, const CableLine& l) {
+        return std::string(name) + " pin " + (l.inverted ? "~" : "") + std::to_string(l.pin);
+    };
+    std::string text = wiring.name + ": " + line("RESET", wiring.reset) + ", " +
+                       line("SCK", wiring.sck) + ", " + line("MOSI", wiring.mosi) + ", " +
+                       line("MISO", wiring.miso);
+    if (!wiring.vcc.empty())
+        text += ", VCC pins" + Pins(wiring.vcc);
+    if (!wiring.bufferEnable.empty())
+        text += ", buffer enable pins" + Pins(wiring.bufferEnable);
+    if (!wiring.leds.empty())
+        text += ", LED pins" + Pins(wiring.leds);
+    return text;
 }
 
 std::vector<ProbedLine> NibbleCableLines() {

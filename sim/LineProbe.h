@@ -7,6 +7,7 @@
 // is when a device such as the chip changes them.
 #pragma once
 
+#include "sim/CableWiring.h"
 #include "sim/Connector.h"
 #include "sim/ValueChangeDump.h"
 
@@ -25,6 +26,13 @@ struct ProbedLine {
 
 // RESET, SCK, MOSI and MISO of the programming adapter.
 std::vector<ProbedLine> ProgrammingAdapterLines();
+// The same on the pins of `wiring`, followed by its VCC, buffer-enable and lamp pins, each
+// named after its pin (VCC_pin2, BUFF_pin4, LED_pin8). The four lines show the levels on
+// the connector, before any inversion in the cable.
+std::vector<ProbedLine> ProgrammingAdapterLines(const CableWiring& wiring);
+// "stk200: RESET pin 9, SCK pin 6, MOSI pin 7, MISO pin 10, buffer enable pins 4 5", for
+// the dump's header.
+std::string DescribeCablePins(const CableWiring& wiring);
 // D0-D4, the five lines one end of the nibble cable drives.
 std::vector<ProbedLine> NibbleCableLines();
 

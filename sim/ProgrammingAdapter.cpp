@@ -2,23 +2,21 @@
 
 namespace sim {
 
-namespace {
-
-constexpr std::uint8_t kSckLine = 0x01;   // D0
-constexpr std::uint8_t kResetLine = 0x02; // D1
-
-} // namespace
-
 // Taking the chip out removes its power; putting it back powers it up with the lines as
 // the port holds them at that moment.
 void ProgrammingAdapter::SetChipPresent(bool present) {
     if (present == m_chipPresent)
         return;
+    const bool wasOn = ChipOn();
     m_chipPresent = present;
-    if (present)
+    if (ChipOn())
         m_chip.SetPins(m_sck, m_reset, m_mosi);
-    else
+    else if (wasOn)
         m_chip.PowerOff();
+}
+
+void ProgrammingAdapter::SetWiring(const CableWiring& wiring) {
+    m_wiring = wiring;
 }
 
 bool ProgrammingAdapter::MisoLine() const {
@@ -31,7 +29,7 @@ bool ProgrammingAdapter::MisoLine() const {
     case MisoFault::Noisy:
         break;
     }
-    if (!m_chipPresent || !m_chip.MisoDriven())
+    if (!ChipOn() || !m_chip.MisoDriven())
         return true;
     if (m_misoFault == MisoFault::Noisy && m_chip.InProgrammingMode()) {
         // A xorshift step per sample; one sample in 16 flips.
@@ -45,16 +43,30 @@ bool ProgrammingAdapter::MisoLine() const {
 }
 
 void ProgrammingAdapter::OutputsChanged(const ConnectorOutputs& outputs) {
-    const std::uint8_t data = outputs.dataDriven ? outputs.data : 0xFF;
-    m_sck = (data & kSckLine) != 0;
-    m_reset = (data & kResetLine) != 0;
-    m_mosi = (outputs.control & kStrobe) != 0;
-    if (m_chipPresent)
+    m_buffersEnabled = true;
+    for (int pin : m_wiring.bufferEnable)
+        m_buffersEnabled = m_buffersEnabled && !OutputPinLevel(outputs, pin);
+    const bool wasOn = ChipOn();
+    m_powered = true;
+    for (int pin : m_wiring.vcc)
+        m_powered = m_powered && OutputPinLevel(outputs, pin);
+    // Behind disabled buffers the chip's inputs float, and its pull-ups hold them high.
+    auto level = [&](const CableLine& line) {
+        return !m_buffersEnabled || (OutputPinLevel(outputs, line.pin) != line.inverted);
+    };
+    m_sck = level(m_wiring.sck);
+    m_reset = level(m_wiring.reset);
+    m_mosi = level(m_wiring.mosi);
+    if (ChipOn())
         m_chip.SetPins(m_sck, m_reset, m_mosi);
+    else if (wasOn)
+        m_chip.PowerOff();
 }
 
 std::uint8_t ProgrammingAdapter::StatusLines() {
-    return MisoLine() ? kAllStatusLines : static_cast<std::uint8_t>(kAllStatusLines & ~kAck);
+    const bool high = !m_buffersEnabled || (MisoLine() != m_wiring.miso.inverted);
+    return high ? kAllStatusLines
+                : static_cast<std::uint8_t>(kAllStatusLines & ~StatusLineOfPin(m_wiring.miso.pin));
 }
 
 } // namespace sim

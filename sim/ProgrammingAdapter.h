@@ -1,15 +1,20 @@
-// The programming adapter: a passive cable from the parallel-port connector to the four
-// serial programming pins of an AT90S8535 that it carries.
+// The programming adapter: a cable from the parallel-port connector to the four serial
+// programming pins of an AT90S8535 that it carries, wired as any programming cable (see
+// sim/CableWiring.h). The default cable:
 //
 //   D0 (pin 2)     -> SCK        D1 (pin 3) -> RESET
 //   STROBE (pin 1) -> MOSI       MISO       -> ACK (pin 10)
 //
 // Lines nobody drives float high: SCK and RESET while the port's data lines are inputs,
 // ACK while the chip leaves MISO open or no chip sits in the socket. The other status
-// lines are not connected and read high.
+// lines are not connected and read high. A cable with line buffers passes nothing while
+// any of its buffer-enable pins is high: the chip's lines float high (pull-ups) and so
+// does MISO on the connector. A cable that feeds the chip from VCC pins powers it only
+// while all of them are high.
 #pragma once
 
 #include "sim/At90s8535.h"
+#include "sim/CableWiring.h"
 #include "sim/Connector.h"
 
 namespace sim {
@@ -30,18 +35,34 @@ public:
     // A MISO line shorted to ground or to the supply.
     void SetMisoFault(MisoFault fault) { m_misoFault = fault; }
 
+    // Rewires the cable; the chip sees the lines through the new wiring from the port's
+    // next write on.
+    void SetWiring(const CableWiring& wiring);
+    const CableWiring& Wiring() const { return m_wiring; }
+    // Every buffer-enable pin low: the lines reach the chip.
+    bool BuffersEnabled() const { return m_buffersEnabled; }
+    // The chip has power (always, for a cable without VCC pins).
+    bool Powered() const { return m_powered; }
+
     // Levels on the chip's pins as the adapter last passed them on.
     bool Sck() const { return m_sck; }
     bool Reset() const { return m_reset; }
     bool Mosi() const { return m_mosi; }
+    // The level on the chip's MISO pin.
     bool MisoLine() const;
 
     void OutputsChanged(const ConnectorOutputs& outputs) override;
     std::uint8_t StatusLines() override;
 
 private:
+    bool ChipOn() const { return m_chipPresent && m_powered; }
+    void PassLines();
+
     At90s8535 m_chip;
+    CableWiring m_wiring;
     bool m_chipPresent = true;
+    bool m_powered = true;
+    bool m_buffersEnabled = true;
     MisoFault m_misoFault = MisoFault::None;
     mutable std::uint32_t m_noise = 0x2545F491u; // the noise's own sequence, the same each run
     bool m_sck = true;

@@ -41,8 +41,15 @@ std::size_t ValueChangeDump::Declare(const std::string& scope, const std::string
     return m_signals.size() - 1;
 }
 
+void ValueChangeDump::Comment(const std::string& text) {
+    std::lock_guard lock(m_mutex);
+    m_comments.push_back(text);
+}
+
 void ValueChangeDump::WriteHeader() {
     std::fputs("$version Tarvik simulated PC $end\n$timescale 1ns $end\n", m_file);
+    for (const std::string& comment : m_comments)
+        std::fprintf(m_file, "$comment %s $end\n", comment.c_str());
     // One module per scope, in the order the scopes were first declared.
     std::vector<std::string> scopes;
     for (const Signal& s : m_signals)

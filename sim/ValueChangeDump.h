@@ -25,6 +25,9 @@ public:
     bool Open(const std::string& path);
     const std::string& Error() const { return m_error; }
 
+    // A line of text for the header, before the signals (a $comment).
+    void Comment(const std::string& text);
+
     // A signal named `name` inside the scope `scope`; returns its index for Change().
     std::size_t Declare(const std::string& scope, const std::string& name);
 
@@ -55,6 +58,7 @@ private:
     std::FILE* m_file = nullptr;
     std::string m_error;
     std::vector<Signal> m_signals;
+    std::vector<std::string> m_comments;
     bool m_headerWritten = false;
     std::uint64_t m_origin = 0;
     std::uint64_t m_lastStamp = 0;

@@ -24,6 +24,7 @@ for program in "$@"; do
     complete -p "$program" > /dev/null 2>&1 || { echo "FAIL: no completion for $program"; exit 1; }
 done
 _tarvik_parport_dir="$dir/dev"
+_tarvik_cli_program="${TARVIK_CLI_FOR_COMPLETION:-tarvik-cli}"
 
 # expect "OFFERED" WORD... : the words of the command line as bash splits them ("--port=2"
 # is "--port" "=" "2"), the last one being completed.
@@ -79,7 +80,7 @@ expect "lines.vcd" tarvik-transfer --simulate --trace-lines li
 expect "blink.rom images lines.vcd" tarvik-transfer -- send ""
 
 # tarvik-cli: the commands and their words, file names where a file goes, option values.
-expect "blank eeprom erase fuse info lock probe read verify write" tarvik-cli ""
+expect "adapters blank eeprom erase fuse info lock probe read verify write" tarvik-cli ""
 expect "eeprom erase" tarvik-cli e
 expect "blink.rom images lines.vcd" tarvik-cli write ""
 expect "blink.rom" tarvik-cli --simulate --byte-delay 2 write b
@@ -99,6 +100,14 @@ expect "$dir/dev/parport2" tarvik-cli --port = "$dir/dev/parport2"
 expect "--no-erase --no-verify" tarvik-cli write --no
 expect "lines.vcd" tarvik-cli --simulate --trace-lines l
 expect "blink.rom images lines.vcd" tarvik-cli -- read ""
+# The adapters by name, the user's own among them; a wiring is the user's to type.
+mkdir -p "$dir/config/tarvik"
+printf 'stand = reset=~4,sck=3,mosi=2,miso=10\n' > "$dir/config/tarvik/adapters.conf"
+export XDG_CONFIG_HOME="$dir/config"
+expect "picoweb pony-stk200" tarvik-cli --adapter p
+expect "sp12 stand stk200" tarvik-cli --adapter = s
+expect "" tarvik-cli --wiring ""
+expect "--adapter" tarvik-cli --ad
 
 [[ $failures -eq 0 ]] && echo "all completions as expected"
 exit "$failures"

@@ -26,7 +26,8 @@ done
 [ "$(dpkg-deb -f "$deb" Section)" = electronics ] || fail "Section: $(dpkg-deb -f "$deb" Section)"
 dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
 
-for file in share/doc/tarvik/user-guide.html share/doc/tarvik/copyright \
+for file in share/doc/tarvik/user-guide.html share/doc/tarvik/adapters/stk200.svg \
+    share/doc/tarvik/copyright \
     share/doc/tarvik/changelog.gz share/applications/tarvik.desktop \
     share/icons/hicolor/48x48/apps/tarvik.png share/icons/hicolor/256x256/apps/tarvik.png \
     share/metainfo/invalid.tarvik.tarvik.metainfo.xml; do

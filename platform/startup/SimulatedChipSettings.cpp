@@ -54,19 +54,40 @@ std::string PartItem(const std::string& text) {
     return {};
 }
 
+// A pin number, with ~ in front for an inverted line: a miso item that names a pin, not a
+// fault.
+bool IsPin(const std::string& value) {
+    return AllDigits(value.rfind('~', 0) == 0 ? value.substr(1) : value);
+}
+
 } // namespace
 
-std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings) {
+std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings,
+                                       const AdapterLookup& lookup) {
     SimulatedChipSettings parsed;
     std::stringstream items(text);
     std::string item;
+    std::string wiringText;  // the items that describe a cable, read together at the end
+    std::string adapterName; // adapter=NAME
+    bool inWiring = false;   // a bare pin number continues the wiring's last list
     while (std::getline(items, item, ',')) {
         if (item.empty())
             continue;
         const std::size_t eq = item.find('=');
         const std::string key = item.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
-        if (key == "part") {
+        const bool pinItem = key == "reset" || key == "sck" || key == "mosi" || key == "vcc" ||
+                             key == "buff" || key == "led" || key == "end" ||
+                             (key == "miso" && IsPin(value));
+        if (pinItem || (eq == std::string::npos && inWiring && AllDigits(item))) {
+            wiringText += item + ",";
+            inWiring = true;
+            continue;
+        }
+        inWiring = false;
+        if (key == "adapter" && !value.empty()) {
+            adapterName = value;
+        } else if (key == "part") {
             parsed.part = sim::FindPartModel(value);
             if (parsed.part == nullptr)
                 return std::string(kVariable) + ": the simulated chip cannot be a part named '" +
@@ -103,17 +124,36 @@ std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSet
             return std::string(kVariable) + ": '" + item + "' is not understood";
         }
     }
+    if (!adapterName.empty() && !wiringText.empty())
+        return std::string(kVariable) + ": adapter=" + adapterName +
+               " and a wiring of its own cannot go together";
+    AdapterWiring wiring;
+    if (!adapterName.empty()) {
+        if (!lookup)
+            return std::string(kVariable) + ": adapter=" + adapterName + " is not known here";
+        if (const std::string problem = lookup(adapterName, wiring); !problem.empty())
+            return std::string(kVariable) + ": " + problem;
+        parsed.wiring = wiring;
+        parsed.wiringName = adapterName;
+    } else if (!wiringText.empty()) {
+        wiringText.pop_back();
+        if (const std::string problem = ParseAdapterWiring(wiringText, wiring); !problem.empty())
+            return std::string(kVariable) + ": " + problem;
+        parsed.wiring = wiring;
+        parsed.wiringName = "wiring " + FormatAdapterWiring(wiring);
+    }
     settings = parsed;
     return {};
 }
 
-std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings) {
+std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings,
+                                                 const AdapterLookup& lookup) {
     const char* text = std::getenv(kVariable);
     if (text == nullptr) {
         settings = {};
         return {};
     }
-    return ParseSimulatedChipSettings(text, settings);
+    return ParseSimulatedChipSettings(text, settings, lookup);
 }
 
 // The part first: the other settings change that part. A part other than the chip's puts a
@@ -142,6 +182,8 @@ void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
         adapter.SetChipPresent(false);
     if (settings.boardClock)
         adapter.Chip().SetBoardClock(*settings.boardClock);
+    if (settings.wiring)
+        WireSimulatedAdapter(adapter, settings.wiringName, *settings.wiring);
 }
 
 const sim::PartModel& SimulatedPartFromEnvironment() {

@@ -13,11 +13,16 @@
 //                          oscillator: none (the default), external, rc, watch-crystal,
 //                          crystal
 //   socket=empty           no chip in the adapter
+//   adapter=stk200         the adapter wired as a cable of the adapters table (or the
+//                          user's own), found through the lookup the program gives
+//   reset=9,sck=6,...      the adapter wired as this cable (see platform/AdapterWiring.h:
+//                          the reset, sck, mosi, miso, vcc, buff, led and end items)
 //
 // The text is read whole before anything is built, so that a setting that is not understood
 // ends a program before it has touched the chip's state or any other file.
 #pragma once
 
+#include "platform/startup/SimulatedAdapterWiring.h"
 #include "sim/ProgrammingAdapter.h"
 
 #include <array>
@@ -39,14 +44,20 @@ struct SimulatedChipSettings {
     std::optional<sim::ProgrammingAdapter::MisoFault> miso;
     bool socketEmpty = false;
     std::optional<sim::BoardClock> boardClock;
+    // The cable the adapter is wired as, and its name for the line trace.
+    std::optional<AdapterWiring> wiring;
+    std::string wiringName;
 };
 
 // Reads the text into settings; the reason when it is not understood, empty otherwise.
-std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings);
+// adapter=NAME is refused without a lookup.
+std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings,
+                                       const AdapterLookup& lookup = {});
 
 // The same for the value of TARVIK_SIM_CHIP (nothing to change when it is unset); every
 // program that runs on the simulated PC reads it once, so they all see the same chip.
-std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings);
+std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings,
+                                                 const AdapterLookup& lookup = {});
 
 // Makes the adapter's chip what the settings say.
 void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,

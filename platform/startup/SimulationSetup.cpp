@@ -226,7 +226,11 @@ bool SimulatedPcSession::TraceLines(const std::string& path) {
         return false;
     }
     m_lineDumpPath = path;
-    m_probe.emplace(m_lineDump, "adapter", sim::ProgrammingAdapterLines(), m_adapter);
+    // The pins of the cable the adapter is wired as, so that a reader of the dump knows
+    // where on the connector each line was seen.
+    m_lineDump.Comment("adapter " + sim::DescribeCablePins(m_adapter.Wiring()));
+    m_probe.emplace(m_lineDump, "adapter", sim::ProgrammingAdapterLines(m_adapter.Wiring()),
+                    m_adapter);
     m_pc.PortAt(kPortBase)->Attach(&*m_probe);
     return true;
 }

@@ -54,16 +54,43 @@ void SystemMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& tex
     m_items.push_back({nFlags, (nFlags & MF_SEPARATOR) != 0 ? 0u : nIDNewItem, text});
 }
 
-std::unique_ptr<QMenu> SystemMenu::CreateMenu(QWidget* parent) const {
-    auto menu = std::make_unique<QMenu>(parent);
-    for (const Item& item : m_items) {
+void SystemMenu::AppendPopup(const std::string& text, std::vector<Item> entries) {
+    m_items.push_back({MF_POPUP, 0u, text, std::move(entries)});
+}
+
+void SystemMenu::CheckMenuItem(UINT id, bool checked) {
+    for (Item& item : m_items)
+        for (Item& entry : item.entries)
+            if (entry.id == id && (entry.flags & MF_SEPARATOR) == 0)
+                entry.flags = checked ? (entry.flags | MF_CHECKED) : (entry.flags & ~MF_CHECKED);
+}
+
+namespace {
+
+void AddItems(QMenu& menu, const std::vector<SystemMenu::Item>& items) {
+    for (const SystemMenu::Item& item : items) {
         if ((item.flags & MF_SEPARATOR) != 0) {
-            menu->addSeparator();
+            menu.addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromStdString(item.text));
+        if ((item.flags & MF_POPUP) != 0) {
+            AddItems(*menu.addMenu(QString::fromStdString(item.text)), item.entries);
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
         action->setData(item.id);
+        if ((item.flags & MF_CHECKED) != 0) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
     }
+}
+
+} // namespace
+
+std::unique_ptr<QMenu> SystemMenu::CreateMenu(QWidget* parent) const {
+    auto menu = std::make_unique<QMenu>(parent);
+    AddItems(*menu, m_items);
     return menu;
 }
 

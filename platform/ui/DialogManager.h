@@ -28,6 +28,8 @@ class QWidget;
 // Menu flags and system commands.
 inline constexpr UINT MF_STRING = 0x0000u;
 inline constexpr UINT MF_SEPARATOR = 0x0800u;
+inline constexpr UINT MF_CHECKED = 0x0008u;
+inline constexpr UINT MF_POPUP = 0x0010u;
 inline constexpr UINT SC_CLOSE = 0xF060u;
 
 namespace platform::ui {
@@ -38,11 +40,16 @@ public:
     struct Item {
         UINT flags;
         UINT id;
-        std::string text; // '&' marks the mnemonic
+        std::string text;          // '&' marks the mnemonic
+        std::vector<Item> entries; // of an MF_POPUP item: its submenu
     };
 
     SystemMenu();
     void AppendMenu(UINT nFlags, UINT nIDNewItem = 0, const std::string& text = {});
+    // A submenu of entries (MF_STRING, optionally MF_CHECKED, or MF_SEPARATOR).
+    void AppendPopup(const std::string& text, std::vector<Item> entries);
+    // Sets or clears the check mark of every entry with this id, submenus included.
+    void CheckMenuItem(UINT id, bool checked);
     const std::vector<Item>& Items() const { return m_items; }
     // A Qt menu with the entries; each action carries its command id as data.
     std::unique_ptr<QMenu> CreateMenu(QWidget* parent) const;

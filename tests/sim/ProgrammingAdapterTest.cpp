@@ -83,4 +83,56 @@ TEST_F(Ps2AdapterTest, DataLinesTurnedToInputsFloatHighAndReleaseTheChip) {
     EXPECT_EQ(m_pc.Io().Read(kData), 0xFF);
 }
 
+// An STK200 dongle: D4, D5 and D7 carry SCK, MOSI and RESET through a buffer that D2 and
+// D3 enable when low. Disabled, the chip's inputs float high and so does ACK; enabled, the
+// lines pass and MISO comes back on ACK.
+TEST_F(AdapterTest, Stk200BuffersPassTheLinesOnlyWhileBothEnablesAreLow) {
+    sim::CableWiring stk200;
+    stk200.name = "stk200";
+    stk200.reset = {9};
+    stk200.sck = {6};
+    stk200.mosi = {7};
+    stk200.miso = {10};
+    stk200.bufferEnable = {4, 5};
+    m_adapter.SetWiring(stk200);
+    struct Case {
+        std::uint8_t data;
+        bool enabled;
+        bool sck, reset, mosi;
+    };
+    for (const Case& c :
+         {Case{0x0C, false, true, true, true}, Case{0x04, false, true, true, true},
+          Case{0x08, false, true, true, true}, Case{0x00, true, false, false, false},
+          Case{0x90, true, true, true, false}, Case{0xAC, false, true, true, true}}) {
+        SCOPED_TRACE(int{c.data});
+        m_pc.Io().Write(kData, c.data);
+        EXPECT_EQ(m_adapter.BuffersEnabled(), c.enabled);
+        EXPECT_EQ(m_adapter.Sck(), c.sck);
+        EXPECT_EQ(m_adapter.Reset(), c.reset);
+        EXPECT_EQ(m_adapter.Mosi(), c.mosi);
+    }
+    // Into programming mode by hand through the buffer: SCK low, a RESET pulse, the enable.
+    m_pc.Io().Write(kData, 0x80);
+    m_pc.Io().Write(kData, 0x00);
+    Sleep(21);
+    const auto bit = [&](bool mosi) {
+        m_pc.Io().Write(kData, mosi ? 0x20 : 0x00);
+        const bool miso = (m_pc.Io().Read(kStatus) & 0x40) != 0;
+        m_pc.Io().Write(kData, mosi ? 0x30 : 0x10);
+        m_pc.Io().Write(kData, mosi ? 0x20 : 0x00);
+        return miso;
+    };
+    std::uint8_t echo = 0;
+    for (int i = 0; i < 32; ++i) {
+        const bool miso = bit(((0xAC530000u >> (31 - i)) & 1u) != 0);
+        if (i >= 16 && i < 24)
+            echo = static_cast<std::uint8_t>((echo << 1) | (miso ? 1 : 0));
+    }
+    EXPECT_EQ(echo, 0x53);
+    EXPECT_TRUE(Chip().InProgrammingMode());
+    // The enables high again: MISO no longer reaches ACK, whatever the chip drives.
+    m_pc.Io().Write(kData, 0x0C);
+    EXPECT_EQ(m_pc.Io().Read(kStatus) & 0x40, 0x40);
+}
+
 } // namespace

@@ -43,8 +43,9 @@ std::optional<int> PortNumber(const std::string& text) {
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     CliOptions o;
     std::vector<std::string> words;
-    const std::set<std::string> valued = {"--port",   "--bit-delay",   "--byte-delay", "--sck-us",
-                                          "--format", "--trace-lines", "--part"};
+    const std::set<std::string> valued = {"--port",   "--bit-delay", "--byte-delay",
+                                          "--sck-us", "--format",    "--trace-lines",
+                                          "--part",   "--adapter",   "--wiring"};
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
         std::string arg = arguments[i];
@@ -97,6 +98,15 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             o.traceLinesPath = value;
             if (value.empty())
                 o.error = "--trace-lines needs a file name";
+        } else if (arg == "--adapter") {
+            o.adapterName = value;
+            if (value.empty())
+                o.error = "--adapter needs the name of an adapter ('tarvik-cli adapters' lists "
+                          "them)";
+        } else if (arg == "--wiring") {
+            o.wiringText = value;
+            if (value.empty())
+                o.error = "--wiring needs a wiring such as reset=9,sck=6,mosi=7,miso=10";
         } else if (arg == "--bit-delay") {
             delay(o.bitDelay, 1, 10);
         } else if (arg == "--byte-delay") {
@@ -143,6 +153,11 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     }
     if (!o.error.empty() || o.help || o.version)
         return o;
+    if (!o.adapterName.empty() && !o.wiringText.empty()) {
+        o.error = "--adapter and --wiring cannot go together: one names a cable, the other "
+                  "describes one";
+        return o;
+    }
     if (!o.traceLinesPath.empty() && !o.simulate) {
         o.error = "--trace-lines goes with --simulate only";
         return o;
@@ -154,7 +169,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     }
     const std::string& c = words[0];
     std::size_t wanted = 1;
-    if (c == "info" || c == "erase" || c == "blank" || c == "probe" || c == "parts") {
+    if (c == "adapters") {
+        o.command = Command::Adapters;
+    } else if (c == "info" || c == "erase" || c == "blank" || c == "probe" || c == "parts") {
         o.command = c == "info"    ? Command::Info
                     : c == "erase" ? Command::Erase
                     : c == "blank" ? Command::Blank
@@ -282,7 +299,9 @@ std::string CliUsage(const std::string& program) {
            "                        needs --yes, a change of SPIEN is refused\n"
            "  fuse read             the part's fuse bits by name, with their meaning\n"
            "  parts                 the chips Tarvik knows: name, signature, flash, EEPROM\n"
-           "  probe                 check the port, the adapter and the chip step by step\n"
+           "  probe                 check the port, the adapter and the chip step by step; when\n"
+           "                        nothing answers, try every adapter and name the one that does\n"
+           "  adapters              the adapters known: the table and yours\n"
            "\n"
            "Files are read as Intel HEX, Motorola S-records or ELF (avr-gcc's .elf: the flash\n"
            "and its .eeprom section) by their content, and as raw binary only when named .bin\n"
@@ -291,6 +310,12 @@ std::string CliUsage(const std::string& program) {
            "\n"
            "Options:\n"
            "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
+           "  --adapter NAME        the programming cable, by name (default: the one your\n"
+           "                        adapters file names, else tarvik)\n"
+           "  --wiring W            a cable of your own: "
+           "reset=~4,sck=3,mosi=2,miso=10,vcc=5,buff=6\n"
+           "                        (DB-25 pins; ~ for an inverted line; vcc high, buff low while\n"
+           "                        programming)\n"
            "  --simulate[=STATE]    the simulated PC of tarvik --simulate and its chip state\n"
            "  --trace-lines FILE    with --simulate: every change of the adapter's lines into\n"
            "                        FILE, as a Value Change Dump for a waveform viewer\n"
@@ -310,9 +335,13 @@ std::string CliUsage(const std::string& program) {
            "  --no-verify           write, eeprom write: do not verify\n"
            "  --all                 read: keep the trailing 0xFF bytes\n"
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
-           "  -v, --verbose         the port, the timing and the polling in detail\n"
+           "  -v, --verbose         the port, the adapter, the timing and the polling in detail\n"
            "  -h, --help            this text\n"
            "  --version             the version and the copyright\n"
+           "\n"
+           "Your own adapters: $XDG_CONFIG_HOME/tarvik/adapters.conf (default ~/.config), one\n"
+           "'NAME = WIRING' per line, 'default = NAME' for the adapter used without --adapter,\n"
+           "'#' for comments.\n"
            "\n"
            "Exit status:\n"
            "  0    done\n"

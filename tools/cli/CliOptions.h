@@ -3,6 +3,7 @@
 #pragma once
 
 #include "formats/ImageFile.h"
+#include "isp/Adapters.h"
 
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ enum class Command {
     FuseByte, // fuse low|high VALUE on a part with two fuse bytes, guarded
     Probe,
     Parts,
+    Adapters,
 };
 
 struct CliOptions {
@@ -58,6 +60,13 @@ struct CliOptions {
     bool verbose = false;
     bool help = false;
     bool version = false;
+
+    std::string adapterName; // --adapter, empty when not given
+    std::string wiringText;  // --wiring, empty when not given
+    // The cable the command runs on (ChooseAdapter fills it from the two above and the
+    // user's adapters file), and every cable known, for probe's search.
+    isp::Adapter adapter = isp::DefaultAdapter();
+    std::vector<isp::Adapter> knownAdapters;
 
     std::string error; // not empty when the command line is not understood
 };

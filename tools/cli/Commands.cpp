@@ -130,6 +130,8 @@ private:
     ChipIdentity Start(bool allowLocked = false) {
         m_p.OpenPort();
         Verbose("Port: " + m_p.PortDescription());
+        Verbose("Adapter: " + m_o.adapter.name + " (" + m_o.adapter.description +
+                "): " + platform::DescribeAdapterWiring(m_o.adapter.wiring));
         m_p.Begin(ChosenPart(m_o));
         // The chip answers: whatever fuse write was feared to lock it out did not.
         ClearFuseLockOut(m_o);

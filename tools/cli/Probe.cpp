@@ -1,6 +1,7 @@
 // probe: for a set-up that does not answer, each link of the chain checked on its own, in
 // the order a fault would hide the next: the port, its output lines and MISO, Programming
 // Enable's echo, the signature. Every finding comes with its likely cause.
+#include "tools/cli/CableSearch.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kSck = 0x01;   // data bit 0
 constexpr int kReset = 0x02; // data bit 1
-constexpr int kMosi = 0x01;  // control bit 0
-constexpr int kMiso = 0x40;  // status bit 6
 constexpr int kEnableAttempts = 32;
 
 class Report {
@@ -41,10 +40,6 @@ private:
     std::FILE* m_out;
     bool m_bad = false;
 };
-
-bool MisoHigh(CParallelPort& port) {
-    return (port.ReadStatus() & kMiso) != 0;
-}
 
 } // namespace
 
@@ -74,15 +69,20 @@ int RunProbe(CommandContext& c) {
 
     // Each line low then high, the others high (the chip runs and ignores them), MISO read
     // after each. Before programming mode nothing should drive MISO from these lines.
+    // The lines go through the chosen adapter's pins, its buffers enabled and its supply on.
     p.DrivingLines();
-    port.WriteData(port.ReadData() | kSck | kReset);
-    port.WriteControl(port.ReadControl() | kMosi);
+    isp::SerialLink& wires = p.Link();
+    wires.HoldCable();
+    wires.SetClockLevel(true);
+    wires.SetResetLevel(true);
+    wires.SetMosi(true);
     struct Line {
         const char* name;
-        bool control;
-        int bit;
+        void (isp::SerialLink::*set)(bool);
     };
-    const Line lines[] = {{"SCK", false, kSck}, {"RESET", false, kReset}, {"MOSI", true, kMosi}};
+    const Line lines[] = {{"SCK", &isp::SerialLink::SetClockLevel},
+                          {"RESET", &isp::SerialLink::SetResetLevel},
+                          {"MOSI", &isp::SerialLink::SetMosi}};
     std::vector<std::string> follows;
     bool everHigh = false;
     bool everLow = false;
@@ -90,12 +90,8 @@ int RunProbe(CommandContext& c) {
         bool levels[2];
         for (int high = 0; high < 2; ++high) {
             Programmer::CheckStop();
-            if (line.control)
-                port.WriteControl(high ? port.ReadControl() | line.bit
-                                       : port.ReadControl() & ~line.bit);
-            else
-                port.WriteData(high ? port.ReadData() | line.bit : port.ReadData() & ~line.bit);
-            levels[high] = MisoHigh(port);
+            (wires.*line.set)(high != 0);
+            levels[high] = wires.ReadMiso();
             (levels[high] ? everHigh : everLow) = true;
         }
         if (levels[0] != levels[1])
@@ -171,6 +167,24 @@ int RunProbe(CommandContext& c) {
                 report.Bad("Enable", "the chip answers but never in step: its clock may be "
                                      "too slow for this bit clock (try --sck-us 20 or "
                                      "--bit-delay 5), or the cable too long");
+            // Perhaps the cable is another one: the adapter that answers is named.
+            const CableSearchResult found =
+                SearchCables(p, c.options.knownAdapters, c.options.adapter);
+            if (!found.answering.empty()) {
+                report.Bad("Adapter", "The chip answers with the " + found.answering +
+                                          " wiring: use --adapter " + found.answering + ".");
+                report.Ok("Signature",
+                          found.signature + " with the " + found.answering + " wiring");
+            } else if (!found.misoStuckLow.empty()) {
+                std::string names;
+                for (const std::string& name : found.misoStuckLow)
+                    names += (names.empty() ? "" : ", ") + name;
+                report.Bad("Adapter", "no other adapter answers; with the " + names +
+                                          " wiring MISO reads low throughout: lines that may "
+                                          "reach a chip whose MISO is held down");
+            } else {
+                report.Bad("Adapter", "no other adapter of the table or of yours answers");
+            }
             return kPortOrAdapter;
         }
         if (silentPart)

@@ -133,6 +133,7 @@ void Programmer::OpenPort() {
         throw Failure{kPortOrAdapter, message};
     }
     m_link = std::make_unique<isp::SerialLink>(*m_port, *m_timing);
+    m_link->SetWiring(m_options.adapter.wiring);
     m_link->SetRunControl(&g_stopOnSignal);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/startup/SimulatedChipSettings.h"
 #include "platform/startup/SimulationSetup.h"
 #include "res/Version.h"
+#include "tools/cli/AdapterChoice.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
@@ -99,8 +100,7 @@ int WithOutputDelivered(int status) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const cli::CliOptions options =
-        cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    cli::CliOptions options = cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, options.error.c_str(),
                      kProgram);
@@ -114,6 +114,22 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n%s\n", kProgram, res::kVersionText, res::kCopyrightText);
         return cli::kDone;
     }
+    // The user's adapters file is read whole before anything else: a line it cannot read
+    // ends the command here, before the port or the chip is touched.
+    const isp::UserAdaptersResult user = isp::ReadUserAdapters(isp::UserAdaptersPath());
+    if (!user.ok) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, user.message.c_str());
+        return cli::kUsageOrFile;
+    }
+    const isp::AdapterCatalogue catalogue(user.adapters);
+    if (const std::string problem = cli::ChooseAdapter(options, catalogue); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s adapters'.\n", kProgram, problem.c_str(), kProgram);
+        return cli::kUsageOrFile;
+    }
+    if (options.command == cli::Command::Adapters) {
+        cli::PrintAdapters(stdout, catalogue, options.adapter.name);
+        return WithOutputDelivered(cli::kDone);
+    }
     cli::Programmer::CatchInterrupt();
 
     std::optional<SimulatedPcSession> simulation;
@@ -122,7 +138,11 @@ int main(int argc, char** argv) {
         // Read before the state is touched: a setting that is not understood leaves every
         // file as it was.
         platform::SimulatedChipSettings chipSettings;
-        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(chipSettings);
+        if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(
+                chipSettings,
+                [&catalogue](const std::string& name, platform::AdapterWiring& wiring) {
+                    return catalogue.Lookup(name, wiring);
+                });
             !error.empty()) {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             return cli::kUsageOrFile;
@@ -148,11 +168,12 @@ int main(int argc, char** argv) {
         });
         if (!simulation->Messages().empty())
             std::fputs(simulation->Messages().c_str(), stderr);
+        // The cable first: the line trace names its pins.
+        platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
             std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
             return cli::kUsageOrFile;
         }
-        platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
         platform::SelectMachine(&simulation->Machine());
     }
     int status = Run(options);

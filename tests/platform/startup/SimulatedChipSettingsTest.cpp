@@ -120,3 +120,61 @@ TEST(SimulatedChipSettingsTest, TheEnvironmentIsReadOnlyWhenSet) {
 }
 
 } // namespace
+
+namespace {
+
+// Reads the text with a lookup of cables and applies it: the reason it was refused, or empty.
+std::string ApplyWith(const std::string& text, sim::ProgrammingAdapter& adapter,
+                      const platform::AdapterLookup& lookup) {
+    platform::SimulatedChipSettings settings;
+    std::string error = platform::ParseSimulatedChipSettings(text, settings, lookup);
+    if (error.empty())
+        platform::ApplySimulatedChipSettings(settings, adapter);
+    return error;
+}
+
+// The cable: by name through the program's lookup, or as a wiring of its own, together
+// with the other settings.
+TEST(SimulatedChipSettingsTest, TheAdapterIsWiredByNameOrByItsPins) {
+    const platform::AdapterLookup lookup = [](const std::string& name,
+                                              platform::AdapterWiring& wiring) -> std::string {
+        if (name != "stk200")
+            return "there is no adapter called '" + name + "'";
+        return platform::ParseAdapterWiring("reset=9,sck=6,mosi=7,miso=10,buff=4,5", wiring);
+    };
+    sim::ProgrammingAdapter adapter;
+    EXPECT_EQ(ApplyWith("adapter=stk200,flash-write-us=100", adapter, lookup), "");
+    EXPECT_EQ(adapter.Wiring().name, "stk200");
+    EXPECT_EQ(adapter.Wiring().reset.pin, 9);
+    EXPECT_EQ(adapter.Wiring().bufferEnable, (std::vector<int>{4, 5}));
+    EXPECT_EQ(adapter.Chip().Memory().Timings().flashWrite, 100u);
+
+    sim::ProgrammingAdapter own;
+    EXPECT_EQ(ApplyWith("reset=~4,sck=3,miso=low,mosi=2,miso=10,vcc=5,6", own, {}), "");
+    EXPECT_EQ(own.Wiring().reset.pin, 4);
+    EXPECT_TRUE(own.Wiring().reset.inverted);
+    EXPECT_EQ(own.Wiring().miso.pin, 10);
+    EXPECT_EQ(own.Wiring().vcc, (std::vector<int>{5, 6}));
+
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"adapter=maxi", "TARVIK_SIM_CHIP: there is no adapter called 'maxi'"},
+        {"adapter=stk200,reset=3", "TARVIK_SIM_CHIP: adapter=stk200 and a wiring of its own "
+                                   "cannot go together"},
+        {"reset=3,sck=3,mosi=1,miso=10", "TARVIK_SIM_CHIP: pin 3 is used twice (reset and sck)"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        sim::ProgrammingAdapter untouched;
+        EXPECT_EQ(ApplyWith(c.text, untouched, lookup), c.message);
+        EXPECT_EQ(untouched.Wiring().name, "tarvik");
+    }
+    sim::ProgrammingAdapter noLookup;
+    EXPECT_EQ(ApplyWith("adapter=stk200", noLookup, {}),
+              "TARVIK_SIM_CHIP: adapter=stk200 is not known here");
+}
+
+} // namespace

@@ -145,3 +145,21 @@ TEST(TerminalProgressLine, ThePhasesOfARunLineUp) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliOptions, AdapterAndWiringAreTakenAndNotTogether) {
+    const auto named = ParseCliOptions(Words({"--adapter", "stk200", "probe"}));
+    ASSERT_EQ(named.error, "");
+    EXPECT_EQ(named.adapterName, "stk200");
+    const auto wired = ParseCliOptions(Words({"info", "--wiring=reset=~4,sck=3,mosi=2,miso=10"}));
+    ASSERT_EQ(wired.error, "");
+    EXPECT_EQ(wired.wiringText, "reset=~4,sck=3,mosi=2,miso=10");
+    EXPECT_EQ(ParseCliOptions(Words({"adapters"})).command, Command::Adapters);
+    EXPECT_EQ(ParseCliOptions(Words({"--adapter", "x", "--wiring", "reset=3", "info"})).error,
+              "--adapter and --wiring cannot go together: one names a cable, the other "
+              "describes one");
+    EXPECT_EQ(ParseCliOptions(Words({"info", "--adapter"})).error, "--adapter needs a value");
+}
+
+} // namespace

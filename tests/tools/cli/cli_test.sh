@@ -499,6 +499,94 @@ trace)
          END { exit !(seen && gap >= 20000000) }' "$dir/lines.vcd" ||
         fail "trace: Programming Enable less than 20 ms after RESET"
     ;;
+adapters)
+    # The cables: every row of the table end to end on a simulated PC wired as that row,
+    # the search for the cable, the buffers of a dongle in the trace, the user's own rows.
+    export XDG_CONFIG_HOME="$dir/config"
+    run "adapters" 0 "$cli" adapters
+    expect_text "table" "$dir/out" "* tarvik       reset=3,sck=2,mosi=1,miso=10"
+    expect_text "table" "$dir/out" "  stk200       reset=9,sck=6,mosi=7,miso=10,buff=4,5"
+    rows=$(awk 'NR > 1 { print $(NF > 0 && $1 == "*" ? 2 : 1) }' "$dir/out")
+    [ "$(echo "$rows" | wc -l)" -ge 15 ] || fail "adapters: only $(echo "$rows" | wc -l) rows"
+    run "reference read" 0 fast "$cli" "$sim" write "$blink"
+    run "reference read" 0 "$cli" "$sim" read "$dir/reference.hex"
+    for row in $rows; do
+        run "$row: erase on the default cable" 0 "$cli" "$sim" erase
+        run "$row: probe" 0 env TARVIK_SIM_CHIP=adapter=$row "$cli" "$sim" --adapter "$row" probe
+        run "$row: write" 0 env TARVIK_SIM_CHIP=adapter=$row,flash-write-us=100 "$cli" "$sim" \
+            --adapter "$row" write "$blink"
+        expect_text "$row: write" "$dir/err" "verified 150"
+        run "$row: read" 0 env TARVIK_SIM_CHIP=adapter=$row "$cli" "$sim" --adapter "$row" \
+            read "$dir/$row.hex"
+        same_bytes "$row: read back" "$dir/reference.hex" "$dir/$row.hex"
+    done
+    # A chip on one cable, probed through another: the probe names the one that answers.
+    run "probe, wrong cable" 3 env TARVIK_SIM_CHIP=adapter=stk200 "$cli" "$sim" probe
+    expect_text "probe names the cable" "$dir/out" "The chip answers with the stk200 wiring: use --adapter stk200."
+    run "probe, wrong cable" 3 env TARVIK_SIM_CHIP=adapter=tarvik "$cli" "$sim" --adapter dapa probe
+    expect_text "probe names the cable" "$dir/out" "The chip answers with the tarvik wiring: use --adapter tarvik."
+    run "info, wrong cable" 3 env TARVIK_SIM_CHIP=adapter=dt006 "$cli" "$sim" info
+    # A cable whose lines reach the chip but whose MISO is held down is named as such.
+    run "probe, MISO held low behind another cable" 3 env TARVIK_SIM_CHIP=adapter=stk200,miso=low \
+        "$cli" "$sim" probe
+    expect_text "stuck MISO named" "$dir/out" "with the stk200, pony-stk200 wiring MISO reads low throughout"
+    # The STK200's buffer enables (D2, D3) are low whenever a programming line moves and high
+    # again at the end, also when SIGINT stops the write.
+    buffers_low_while_lines_move() { # trace file: each clock or reset edge with both buffers low
+        awk '
+            $1 == "$var" { name[$4] = $5 }
+            /^[01]/ { code = substr($0, 2); n = name[code]; v = substr($0, 1, 1)
+                if (n == "BUFF_pin4" || n == "BUFF_pin5") level[n] = v
+                else if ((n == "SCK" || n == "RESET") && started &&
+                         (level["BUFF_pin4"] != "0" || level["BUFF_pin5"] != "0")) bad++
+                if (level["BUFF_pin4"] == "0" && level["BUFF_pin5"] == "0") { started = 1; edges++ } }
+            END { exit !(edges > 0 && bad == 0) }' "$1"
+    }
+    run "stk200 write with a trace" 0 env TARVIK_SIM_CHIP=adapter=stk200,flash-write-us=100 \
+        "$cli" "$sim" --adapter stk200 --trace-lines "$dir/stk200.vcd" write "$blink"
+    expect_text "trace names the pins" "$dir/stk200.vcd" "adapter stk200: RESET pin 9, SCK pin 6, MOSI pin 7, MISO pin 10, buffer enable pins 4 5"
+    buffers_low_while_lines_move "$dir/stk200.vcd" || fail "stk200: a line moved with a buffer disabled"
+    for pin in BUFF_pin4 BUFF_pin5 RESET; do
+        [ "$(last_level "$dir/stk200.vcd" $pin)" = 1 ] || fail "stk200: $pin not released at the end"
+    done
+    head -c 8192 /dev/urandom > "$dir/full.bin"
+    signalled INT 0.5 env --default-signal=INT TARVIK_SIM_CHIP=adapter=stk200,flash-write-us=3000 \
+        "$cli" "$sim" \
+        --adapter stk200 --trace-lines "$dir/stopped.vcd" --byte-delay 2 write "$dir/full.bin"
+    [ "$status" = 130 ] || fail "stk200 SIGINT: exit status $status, expected 130"
+    buffers_low_while_lines_move "$dir/stopped.vcd" || fail "stk200 SIGINT: a line moved with a buffer disabled"
+    for pin in BUFF_pin4 BUFF_pin5 RESET; do
+        [ "$(last_level "$dir/stopped.vcd" $pin)" = 1 ] || fail "stk200 SIGINT: $pin not released"
+    done
+    # The user's own cable with an inverted RESET, chosen by the file's default; --adapter
+    # wins over the default, and -v names the cable.
+    mkdir -p "$XDG_CONFIG_HOME/tarvik"
+    printf '# my bench cable\ndefault = bench\nbench = reset=~4,sck=3,mosi=2,miso=10,vcc=5,buff=6\n' \
+        > "$XDG_CONFIG_HOME/tarvik/adapters.conf"
+    own="reset=~4,sck=3,mosi=2,miso=10,vcc=5,buff=6,flash-write-us=100"
+    run "adapters with the user's file" 0 "$cli" adapters
+    expect_text "user's row" "$dir/out" "* bench        reset=~4,sck=3,mosi=2,miso=10,vcc=5,buff=6"
+    run "user's row: write" 0 env TARVIK_SIM_CHIP=$own "$cli" "$sim" -v write "$blink"
+    expect_text "-v names the cable" "$dir/err" "Adapter: bench (your own cable): RESET pin 4 (D2) inverted, SCK pin 3 (D1)"
+    run "user's row: read" 0 env TARVIK_SIM_CHIP=$own "$cli" "$sim" read "$dir/bench.hex"
+    same_bytes "user's row: read back" "$dir/reference.hex" "$dir/bench.hex"
+    run "--adapter wins over the default" 3 env TARVIK_SIM_CHIP=$own "$cli" "$sim" --adapter tarvik info
+    run "--wiring" 0 env TARVIK_SIM_CHIP=$own "$cli" "$sim" --wiring "reset=~4,sck=3,mosi=2,miso=10,vcc=5,buff=6" info
+    run "--wiring, pin twice" 2 "$cli" "$sim" --wiring "reset=4,sck=4,mosi=2,miso=10" info
+    expect_text "pin twice" "$dir/err" "tarvik-cli: --wiring: pin 4 is used twice (reset and sck)"
+    run "--wiring, input as output" 2 "$cli" "$sim" --wiring "reset=11,sck=3,mosi=2,miso=10" info
+    expect_text "input as output" "$dir/err" "reset goes from the PC to the chip, but pin 11 (BUSY) is not an output of the port"
+    run "unknown adapter" 2 "$cli" "$sim" --adapter maxi info
+    expect_text "unknown adapter" "$dir/err" "there is no adapter called 'maxi'"
+    # A malformed line: refused with its number before anything touches the chip.
+    printf 'default = bench\nbench = reset=~4,sck=3,mosi=2,miso=10\nbroken = reset=5,sck=3,mosi=2,miso=4\n' \
+        > "$XDG_CONFIG_HOME/tarvik/adapters.conf"
+    cp "$state" "$dir/state.before"
+    run "malformed adapters.conf" 2 env TARVIK_SIM_CHIP=$own "$cli" "$sim" erase
+    expect_text "line named" "$dir/err" "tarvik-cli: $XDG_CONFIG_HOME/tarvik/adapters.conf line 3: miso goes from the chip to the PC, but pin 4 (D2) is not an input of the port"
+    same_bytes "malformed adapters.conf changes nothing" "$dir/state.before" "$state"
+    run "malformed adapters.conf, adapters" 2 "$cli" adapters
+    ;;
 part_*)
     # One part of the table on the simulated chip of that part: a full random image of its
     # flash written and read back identical, an image of its busy value verified, the
