@@ -187,6 +187,26 @@ std::string FuseBitsText(std::span<const FuseBit> bits, BYTE fuses, const char* 
     return text;
 }
 
+std::string FuseBytesText(const ChipIdentity& chip) {
+    if (!chip.hasHighFuses || chip.part == nullptr)
+        return {};
+    const Part& part = *chip.part;
+    char bytes[64];
+    std::snprintf(bytes, sizeof bytes, "Fuses: low 0x%02X, high 0x%02X\n", chip.fuses,
+                  chip.highFuses);
+    std::string text = bytes;
+    text += "Clock: " + ClockSourceText(part, chip.fuses) + "\n";
+    text += FuseBitsText(part, chip.fuses) + "\n" + FuseBitsText(part.HighFuses(), chip.highFuses);
+    if (chip.nCalibrations > 0) {
+        text += "\nCalibration bytes (1, 2, 4, 8 MHz):";
+        for (unsigned i = 0; i < chip.nCalibrations; ++i) {
+            std::snprintf(bytes, sizeof bytes, " 0x%02X", chip.calibrations[i]);
+            text += bytes;
+        }
+    }
+    return text;
+}
+
 ClockSource ClockSourceOf(const Part& part, BYTE lowFuses) {
     if (part.clockSelect != ClockSelect::Cksel3To0)
         return ClockSource::None;

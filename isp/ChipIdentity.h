@@ -70,6 +70,10 @@ std::string FuseBitsText(const Part& part, BYTE fuses, const char* separator = "
 // One line per bit of a fuse byte, as FuseBitsText does for the part's (low) fuse byte.
 std::string FuseBitsText(std::span<const FuseBit> bits, BYTE fuses, const char* separator = "\n");
 
+// A part with a low and a high fuse byte: both in hex, the clock source they choose, each
+// bit with its meaning, then the calibration bytes, one line each; empty for any other chip.
+std::string FuseBytesText(const ChipIdentity& chip);
+
 // What the fuses choose to clock the chip, where they choose it.
 enum class ClockSource {
     None,
