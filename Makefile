@@ -1,5 +1,5 @@
 # make test           install what is missing, configure, build, run every test
-# make run            the same set-up, then Tarvik on the simulated PC
+# make run            Tarvik on the simulated PC: installs and builds only what the window needs
 # make bench          build and run the benchmarks
 # make test-sanitize  the whole test suite built with AddressSanitizer and UBSan
 # make fuzz           each fuzz target for FUZZ_SECONDS (default 600) from its seed corpus
@@ -11,11 +11,13 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# Debian packages the build, the tests and the benchmarks need; from dpkg-dev on they are for
-# the package, the manual pages, the metadata, the menu entry's MIME types and the line
-# traces and their checks.
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev xdg-utils libelf-dev \
+# Debian packages that building and running the window need (xdg-utils opens its help).
+RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libelf-dev xdg-utils
+
+# Everything else the whole build needs: the tests and the benchmarks; from dpkg-dev on they
+# are for the package, the manual pages, the metadata, the menu entry's MIME types and the
+# line traces and their checks.
+PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev \
             dpkg-dev file lintian man-db groff-base appstream desktop-file-utils shared-mime-info \
             sigrok-cli
 
@@ -24,12 +26,16 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps install-packages configure build test run bench install deb clean test-sanitize fuzz
+.PHONY: all deps run-deps fuzz-deps install-packages configure build test run bench install deb clean \
+        test-sanitize fuzz
 
 all: build
 
 deps:
 	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES)"
+
+run-deps:
+	@$(MAKE) --no-print-directory install-packages LIST="$(RUN_PACKAGES)"
 
 fuzz-deps:
 	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES) $(FUZZ_PACKAGES)"
@@ -44,10 +50,14 @@ install-packages:
 	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing >/dev/null; \
 	fi
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
-
-configure: deps $(BUILD_DIR)/build.ninja
+# The whole build: a build folder that `make run` set up without the tests and the
+# benchmarks is configured again with them.
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || \
+	    grep -qE '^TARVIK_BUILD_(TESTS|BENCH):BOOL=OFF$$' $(BUILD_DIR)/CMakeCache.txt; then \
+	    echo cmake -S . -B $(BUILD_DIR) -G Ninja -DTARVIK_BUILD_TESTS=ON -DTARVIK_BUILD_BENCH=ON $(CMAKE_FLAGS); \
+	    cmake -S . -B $(BUILD_DIR) -G Ninja -DTARVIK_BUILD_TESTS=ON -DTARVIK_BUILD_BENCH=ON $(CMAKE_FLAGS); \
+	fi
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -55,7 +65,13 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Only the window and what it links; a new build folder leaves out the tests and the
+# benchmarks, whose packages the window does not need. A folder set up by `make test`
+# stays as it is.
+run: run-deps
+	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja \
+	    -DTARVIK_BUILD_TESTS=OFF -DTARVIK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvik
 	$(BUILD_DIR)/app/tarvik --simulate
 
 bench: build

@@ -62,7 +62,7 @@ void CTarvikDlg::AppendAdapterMenu(platform::ui::SystemMenu& menu) {
             break;
         const std::string text = row.name + "\t" + (row.user ? "your own cable" : row.description);
         entries.push_back(
-            {row.name == m_strAdapter ? MF_STRING | MF_CHECKED : MF_STRING, id, text});
+            {row.name == m_strAdapter ? MF_STRING | MF_CHECKED : MF_STRING, id, text, {}});
         id += 16;
     }
     menu.AppendPopup(kMenuText, std::move(entries));

@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
             return quitOnSignals.ExitStatus(
                 simulation->Refused() == SimulatedPcSession::Refusal::UnusablePath ? 2 : 1);
         platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
-        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
+        // The file to open at start is read after the trace is opened: the trace must not
+        // be that file.
+        if (!options.traceLinesPath.empty() &&
+            !simulation->TraceLines(options.traceLinesPath,
+                                    {{options.file, "the hex file to open"}})) {
             std::fprintf(stderr, "%s: %s", name.c_str(), simulation->LastFailure().c_str());
             return quitOnSignals.ExitStatus(1);
         }

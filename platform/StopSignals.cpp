@@ -3,10 +3,19 @@
 namespace platform {
 
 namespace {
+volatile std::sig_atomic_t g_noted = 0;
 
 extern "C" void IgnoreSignal(int) {}
 
 } // namespace
+
+void NoteStopSignal(int signal) noexcept {
+    g_noted = signal;
+}
+
+int StopSignalNoted() noexcept {
+    return g_noted;
+}
 
 bool CatchUnlessIgnored(int signal, const struct sigaction& action, struct sigaction* previous) {
     struct sigaction current {};

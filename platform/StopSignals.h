@@ -24,6 +24,12 @@ inline constexpr std::array<int, 4> kStopSignalsAndClosedPipe = {SIGINT, SIGTERM
 bool CatchUnlessIgnored(int signal, const struct sigaction& action,
                         struct sigaction* previous = nullptr);
 
+// Every program's handler of a stop signal notes it here (safe inside a signal handler),
+// so that a wait anywhere in the program, such as one for a slow reader of a trace, can
+// end when the user asks the program to stop. The signal noted last, 0 for none.
+void NoteStopSignal(int signal) noexcept;
+int StopSignalNoted() noexcept;
+
 // From now on a write into a closed pipe fails with EPIPE instead of ending the program.
 // The signal is caught by a handler that does nothing rather than ignored, so that a program
 // started from this one gets the default back.

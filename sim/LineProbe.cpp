@@ -79,22 +79,28 @@ LineProbe::LineProbe(ValueChangeDump& dump, const std::string& scope, std::vecto
 }
 
 void LineProbe::OutputsChanged(const ConnectorOutputs& outputs) {
+    // The edge happened when the port wrote it: what the device does on it first (the chip
+    // saves its state when RESET rises, which takes a while on a real clock) comes later.
+    const std::uint64_t now = platform::CurrentClock().NowMicroseconds();
     m_device.OutputsChanged(outputs);
     m_outputs = outputs;
     m_outputsKnown = true;
     // Only a probe that shows status lines asks the device for them: a poll can have effects
-    // of its own (the cable yields the processor to a poller that sees nothing new).
-    RecordLevels(outputs, m_watchesStatus ? m_device.StatusLines() : kAllStatusLines);
+    // of its own (the cable yields the processor to a poller that sees nothing new). The
+    // device's answer to the edge is shown at the edge.
+    RecordLevels(now, outputs, m_watchesStatus ? m_device.StatusLines() : kAllStatusLines);
 }
 
 std::uint8_t LineProbe::StatusLines() {
+    const std::uint64_t now = platform::CurrentClock().NowMicroseconds();
     const std::uint8_t status = m_device.StatusLines();
     if (m_watchesStatus && m_outputsKnown)
-        RecordLevels(m_outputs, status);
+        RecordLevels(now, m_outputs, status);
     return status;
 }
 
-void LineProbe::RecordLevels(const ConnectorOutputs& outputs, std::uint8_t status) {
+void LineProbe::RecordLevels(std::uint64_t now, const ConnectorOutputs& outputs,
+                             std::uint8_t status) {
     // Data lines that the port does not drive float high, as the devices see them.
     const std::uint8_t data = outputs.dataDriven ? outputs.data : 0xFF;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
@@ -113,7 +119,7 @@ void LineProbe::RecordLevels(const ConnectorOutputs& outputs, std::uint8_t statu
         }
         m_levels[i] = {m_signals[i], (bits & line.mask) != 0};
     }
-    m_dump.Record(platform::CurrentClock().NowMicroseconds(), m_levels);
+    m_dump.Record(now, m_levels);
 }
 
 } // namespace sim

@@ -1,6 +1,7 @@
 // A probe clipped onto a connector: plugged in between the port and the device, it passes
 // every call through unchanged and writes the levels of the lines it watches to a Value
-// Change Dump whenever one of them changes, with the time of the simulated PC's clock.
+// Change Dump whenever one of them changes, with the time of the simulated PC's clock at
+// which the port changed them.
 //
 // Outputs (data and control lines) are recorded when the port writes them; status lines,
 // which the device drives, are read back from the device after every write, because that
@@ -48,7 +49,7 @@ public:
     std::uint8_t DataLines() override { return m_device.DataLines(); }
 
 private:
-    void RecordLevels(const ConnectorOutputs& outputs, std::uint8_t status);
+    void RecordLevels(std::uint64_t now, const ConnectorOutputs& outputs, std::uint8_t status);
 
     ValueChangeDump& m_dump;
     std::vector<ProbedLine> m_lines;

@@ -1,15 +1,18 @@
 // The nibble cable between two PCs' parallel ports: D0-D4 of each end drive status lines
 // ERROR, SELECT, PAPER OUT, ACK and BUSY (status bits 3 to 7) of the other end, bit for bit.
 //
-// Each end is driven by the thread that drives its port, so the two ends meet only in two
-// atomics: an end publishes its own data lines and reads the other end's.
+// Each end is driven by the thread that drives its port, so the two ends meet in two
+// atomics: an end publishes its own data lines and reads the other end's. A poller that
+// has seen nothing new for a while sleeps briefly until the other end changes its lines.
 #pragma once
 
 #include "sim/Connector.h"
 #include "sim/ParallelPortHardware.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace sim {
 
@@ -28,9 +31,11 @@ public:
 
     private:
         friend class NibbleCable;
-        End(std::atomic<std::uint8_t>& mine, const std::atomic<std::uint8_t>& theirs)
-            : m_mine(mine), m_theirs(theirs) {}
+        End(NibbleCable& cable, std::atomic<std::uint8_t>& mine,
+            const std::atomic<std::uint8_t>& theirs)
+            : m_cable(cable), m_mine(mine), m_theirs(theirs) {}
 
+        NibbleCable& m_cable;
         std::atomic<std::uint8_t>& m_mine;
         const std::atomic<std::uint8_t>& m_theirs;
         // Polls that saw nothing new in a row; only the reading thread touches it.
@@ -50,11 +55,19 @@ public:
     void Connect(ParallelPortHardware& a, ParallelPortHardware& b);
 
 private:
+    // Wakes a poller that sleeps in AwaitChange.
+    void Changed();
+    // Sleeps until `lines` differs from `seen`, or a short while has passed.
+    void AwaitChange(const std::atomic<std::uint8_t>& lines, std::uint8_t seen);
+
     // Lines that nothing drives read high: an unplugged or tri-stated end shows 0x1F.
     std::atomic<std::uint8_t> m_linesA{0x1F};
     std::atomic<std::uint8_t> m_linesB{0x1F};
-    End m_endA{m_linesA, m_linesB};
-    End m_endB{m_linesB, m_linesA};
+    End m_endA{*this, m_linesA, m_linesB};
+    End m_endB{*this, m_linesB, m_linesA};
+    std::atomic<int> m_sleepers{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
 };
 
 // Status lines (bits 3 to 7) that the data lines D0-D4 of the other end produce.

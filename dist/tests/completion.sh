@@ -98,6 +98,11 @@ expect "1" tarvik-cli --simulate --port ""
 expect "$dir/dev/parport0 $dir/dev/parport2" tarvik-cli --port "$dir/dev/p"
 expect "$dir/dev/parport2" tarvik-cli --port = "$dir/dev/parport2"
 expect "--no-erase --no-verify" tarvik-cli write --no
+expect "--serial --serial-file" tarvik-cli write blink.rom --seri
+expect "eeprom@ flash@" tarvik-cli write blink.rom --serial ""
+expect "write" tarvik-cli --serial 0x1F0 : 2 : le --serial-file sn.txt wr
+expect "lines.vcd" tarvik-cli write blink.rom --serial-file l
+expect "blink.rom" tarvik-cli write --log = b
 expect "lines.vcd" tarvik-cli --simulate --trace-lines l
 expect "blink.rom images lines.vcd" tarvik-cli -- read ""
 # The adapters by name, the user's own among them; a wiring is the user's to type.

@@ -1,6 +1,7 @@
 #include "platform/startup/SimulatedCable.h"
 
 #include "base/Clock.h"
+#include "platform/startup/LineTraceFile.h"
 
 SimulatedCable::SimulatedCable()
     : m_lpt1(m_pc.InstallPort(0x378, sim::PortKind::Ps2)),
@@ -15,11 +16,12 @@ SimulatedCable::~SimulatedCable() {
     m_lpt2.Attach(nullptr);
 }
 
-bool SimulatedCable::TraceLines(const std::string& path, std::string& error) {
-    if (!m_dump.Open(path)) {
-        error = m_dump.Error();
+bool SimulatedCable::TraceLines(const std::string& path, std::string& error,
+                                const std::vector<platform::FileInUse>& inputs) {
+    std::unique_ptr<sim::DumpOutput> file = OpenLineTraceFile(path, inputs, error);
+    if (file == nullptr)
         return false;
-    }
+    m_dump.Open(std::move(file));
     m_probe1.emplace(m_dump, "LPT1", sim::NibbleCableLines(), m_cable.EndA());
     m_probe2.emplace(m_dump, "LPT2", sim::NibbleCableLines(), m_cable.EndB());
     m_lpt1.Attach(&*m_probe1);

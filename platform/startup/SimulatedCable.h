@@ -4,6 +4,7 @@
 // all ten wires of the cable.
 #pragma once
 
+#include "platform/TraceFile.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "sim/LineProbe.h"
 #include "sim/NibbleCable.h"
@@ -12,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class SimulatedCable {
 public:
@@ -21,8 +23,10 @@ public:
     SimulatedCable& operator=(const SimulatedCable&) = delete;
 
     // From now on every change of the cable's lines goes to `path` as a Value Change Dump;
-    // false, with the system's reason in `error`, when the file cannot be created.
-    bool TraceLines(const std::string& path, std::string& error);
+    // false, with the reason in `error`, when the file cannot be written or is one of
+    // `inputs` (the files the program reads), which the trace would destroy.
+    bool TraceLines(const std::string& path, std::string& error,
+                    const std::vector<platform::FileInUse>& inputs = {});
     // Closes the dump; false, with the reason in `error`, when it could not be written.
     bool FinishTrace(std::string& error);
 

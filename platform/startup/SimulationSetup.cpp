@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "platform/AtomicFile.h"
 #include "platform/LinkTarget.h"
+#include "platform/startup/LineTraceFile.h"
 #include "platform/startup/SimulatedChipSettings.h"
 #include "sim/ChipStateFile.h"
 
@@ -211,20 +212,27 @@ SimulatedPcSession::~SimulatedPcSession() {
     if (m_refusal != Refusal::None)
         return;
     m_adapter.Chip().SetChangeHandler({});
+    if (m_probe && !FinishTrace())
+        std::fputs(m_lastFailure.c_str(), stderr);
     m_pc.PortAt(kPortBase)->Attach(nullptr);
-    if (m_probe && !m_lineDump.Close(platform::CurrentClock().NowMicroseconds()))
-        std::fprintf(stderr, "The line trace %s is not complete: %s\n", m_lineDumpPath.c_str(),
-                     m_lineDump.Error().c_str());
     if (m_saveAtEnd && !SaveIfChanged())
         std::fputs(m_lastFailure.c_str(), stderr);
 }
 
-bool SimulatedPcSession::TraceLines(const std::string& path) {
-    if (!m_lineDump.Open(path)) {
-        m_lastFailure = "Cannot write the line trace " + path + ": " + m_lineDump.Error() + "\n";
+bool SimulatedPcSession::TraceLines(const std::string& path,
+                                    const std::vector<platform::FileInUse>& inputs) {
+    std::vector<platform::FileInUse> inUse = inputs;
+    inUse.push_back({m_statePath, "the simulated chip's state"});
+    inUse.push_back({sim::ChipStateSideFile(m_stateFile), "the simulated chip's state"});
+    inUse.push_back({LockPath(m_statePath), "the simulated chip's lock"});
+    std::string why;
+    std::unique_ptr<sim::DumpOutput> file = OpenLineTraceFile(path, inUse, why);
+    if (file == nullptr) {
+        m_lastFailure = "Cannot write the line trace " + path + ": " + why + "\n";
         m_messages += m_lastFailure;
         return false;
     }
+    m_lineDump.Open(std::move(file));
     m_lineDumpPath = path;
     // The pins of the cable the adapter is wired as, so that a reader of the dump knows
     // where on the connector each line was seen.
@@ -233,6 +241,18 @@ bool SimulatedPcSession::TraceLines(const std::string& path) {
                     m_adapter);
     m_pc.PortAt(kPortBase)->Attach(&*m_probe);
     return true;
+}
+
+bool SimulatedPcSession::FinishTrace() {
+    if (!m_probe)
+        return true;
+    m_pc.PortAt(kPortBase)->Attach(&m_adapter);
+    m_probe.reset();
+    if (m_lineDump.Close(platform::CurrentClock().NowMicroseconds()))
+        return true;
+    m_lastFailure =
+        "The line trace " + m_lineDumpPath + " is not complete: " + m_lineDump.Error() + "\n";
+    return false;
 }
 
 bool SimulatedPcSession::Save() {

@@ -23,6 +23,7 @@
 
 #include "platform/KeptAside.h"
 #include "platform/SessionLock.h"
+#include "platform/TraceFile.h"
 #include "platform/simulated/SimulatedMachine.h"
 #include "sim/ChipContents.h"
 #include "sim/LineProbe.h"
@@ -33,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class SimulatedPcSession {
 public:
@@ -78,9 +80,12 @@ public:
     bool NothingWillBeSaved() const { return m_nothingWillBeSaved; }
 
     // From now on every change of the adapter's lines goes to `path` as a Value Change
-    // Dump, closed when the session ends; false (with the reason in Messages() and
-    // LastFailure()) when the file cannot be created.
-    bool TraceLines(const std::string& path);
+    // Dump, closed by FinishTrace() or when the session ends; false (with the reason in
+    // Messages() and LastFailure()) when the file cannot be written, or is the chip's state
+    // or one of `inputs` (the files the program reads), which the trace would destroy.
+    bool TraceLines(const std::string& path, const std::vector<platform::FileInUse>& inputs = {});
+    // Closes the trace; false (with the reason in LastFailure()) when it is not complete.
+    bool FinishTrace();
 
     // Writes the chip's state now, changed or not; false (with the reason in Messages())
     // when it could not.

@@ -47,11 +47,11 @@ private:
 } // namespace
 
 SystemMenu::SystemMenu() {
-    m_items.push_back({MF_STRING, SC_CLOSE, "&Close\tAlt+F4"});
+    m_items.push_back({MF_STRING, SC_CLOSE, "&Close\tAlt+F4", {}});
 }
 
 void SystemMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const std::string& text) {
-    m_items.push_back({nFlags, (nFlags & MF_SEPARATOR) != 0 ? 0u : nIDNewItem, text});
+    m_items.push_back({nFlags, (nFlags & MF_SEPARATOR) != 0 ? 0u : nIDNewItem, text, {}});
 }
 
 void SystemMenu::AppendPopup(const std::string& text, std::vector<Item> entries) {

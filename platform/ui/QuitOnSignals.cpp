@@ -24,6 +24,7 @@ struct sigaction g_previous[platform::kStopSignals.size()];
 void Handler(int signal) {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
+    platform::NoteStopSignal(signal); // ends a wait that holds the thread, such as a trace's
     (void)!::write(g_pipe[1], &number, 1);
     errno = saved;
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct ProgramRun {
@@ -134,6 +136,52 @@ TEST(CommandLineTest, ARefusedSimulatedChipSettingTouchesNoFile) {
         QFile file(unreadable);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("not a chip\n"));
+    }
+}
+
+// A line trace that cannot be had ends the program at once, before its window opens and
+// before the trace could empty a file: a FIFO that no program reads (the open does not wait
+// for one), the simulated chip's own state, and the hex file the window is to open.
+TEST(CommandLineTest, ALineTraceThatCannotBeWrittenEndsAtOnceAndEmptiesNothing) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string fifo = folder.filePath("lines.vcd").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The flash as the session itself writes it, so that its save at the end keeps the bytes.
+    const std::string kFlash = ":100000001234FFFFFFFFFFFFFFFFFFFFFFFFFFFFB8\r\n:00000001FF\r\n";
+    const std::string kImage = ":020000000C94FF5E\n:00000001FF\n";
+    const QString state = folder.filePath("chip.hex");
+    const QString rom = folder.filePath("in.rom");
+    for (const auto& [path, text] : {std::pair{state, kFlash}, std::pair{rom, kImage}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.c_str());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    struct Case {
+        QString trace;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {QString::fromStdString(fifo), "it is a FIFO that no program reads"},
+        {state, "it is the simulated chip's state"},
+        {rom, "it is the hex file to open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace.toStdString());
+        const ProgramRun run = RunProgram(
+            {"-platform", "offscreen", "--simulate=" + state, "--trace-lines", c.trace, rom},
+            environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "tarvik: Cannot write the line trace " + c.trace.toStdString() + ": " +
+                               c.reason + "\n");
+        for (const auto& [path, text] : {std::pair{state, kFlash}, std::pair{rom, kImage}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll().toStdString(), text) << path.toStdString();
+        }
     }
 }
 

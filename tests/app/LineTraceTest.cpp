@@ -33,12 +33,12 @@ std::string Run(const std::string& command, int& status) {
 }
 
 // The bytes sigrok's SPI decoder shows on one line ("mosi" or "miso"), in order. RESET
-// serves as the chip select: the chip listens while it is low. The dump's timescale is a
-// nanosecond and sigrok makes one sample of each; idle stretches (the waits after each
-// write) are squeezed to 5 us so that the run is not a billion samples long.
+// serves as the chip select: the chip listens while it is low. The dump is read as a user
+// would first try it, without input options: sigrok makes one sample per tick of the
+// dump's timescale.
 std::vector<std::uint8_t> DecodedBytes(const std::string& vcd, const std::string& which,
                                        std::string& failure) {
-    const std::string command = "sigrok-cli -I vcd:compress=5000 -i '" + vcd +
+    const std::string command = "sigrok-cli -i '" + vcd +
                                 "' -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=RESET:cpol=0:cpha=0"
                                 " -A spi=" +
                                 which + "-data 2>&1";

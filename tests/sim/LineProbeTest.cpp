@@ -58,7 +58,7 @@ TEST_F(AdapterProbeTest, DumpShowsTheInstructionsAndTheChipsAnswers) {
     EXPECT_EQ(m_host.ReadFlash(5, true), 0x5A);
     const VcdFile vcd = Finish();
     ASSERT_EQ(vcd.error, "");
-    EXPECT_EQ(vcd.timescale, "1ns");
+    EXPECT_EQ(vcd.timescale, "1us");
     EXPECT_EQ(vcd.signals, (std::vector<std::string>{"adapter.RESET", "adapter.SCK", "adapter.MOSI",
                                                      "adapter.MISO"}));
     EXPECT_EQ(ClockedBytes(vcd, "adapter.SCK", "adapter.MOSI", "adapter.RESET"),
@@ -70,7 +70,8 @@ TEST_F(AdapterProbeTest, DumpShowsTheInstructionsAndTheChipsAnswers) {
 }
 
 // The virtual clock moves one microsecond per port access: the stamps are those times in
-// nanoseconds from the first change, and a write that changes no line writes nothing.
+// microseconds (the clock's resolution) from the first change, and a write that changes no
+// line writes nothing.
 TEST_F(AdapterProbeTest, StampsAreTheClocksTimeAndUnchangedLinesAreNotRepeated) {
     m_host.SetSck(true);
     m_host.SetSck(false);
@@ -90,11 +91,46 @@ TEST_F(AdapterProbeTest, StampsAreTheClocksTimeAndUnchangedLinesAreNotRepeated) 
     EXPECT_FALSE(sck[2].second);
     EXPECT_TRUE(sck[3].second);
     // Between the fall and the rise: 250 us waited plus the accesses of two writes.
-    EXPECT_GE(sck[3].first - sck[2].first, 250'000u);
-    EXPECT_LE(sck[3].first - sck[2].first, 260'000u);
+    EXPECT_GE(sck[3].first - sck[2].first, 250u);
+    EXPECT_LE(sck[3].first - sck[2].first, 260u);
 }
 
-TEST(ValueChangeDumpTest, ChangesWithinOneMicrosecondKeepTheirOrderOneNanosecondApart) {
+// What the chip is made to do on an edge takes time of its own (the session saves the
+// chip's state when RESET rises after a change, some milliseconds on a real clock): the
+// edge is still shown when the port made it, and that time after it.
+TEST_F(AdapterProbeTest, AnEdgeIsStampedWhenThePortMadeItNotAfterWhatTheChipDidOnIt) {
+    EnterProgramming();
+    m_host.WriteFlash(0, false, 0x12);
+    m_clock->Advance(10'000); // the write completes
+    bool saved = false;
+    Chip().SetChangeHandler([&] {
+        saved = true;
+        m_clock->Advance(1700);
+    });
+    m_host.SetSck(true); // an edge just before the release, to measure from
+    m_host.SetReset(true);
+    m_clock->Advance(100);
+    m_host.SetSck(false);
+    const VcdFile vcd = Finish();
+    ASSERT_EQ(vcd.error, "");
+    ASSERT_TRUE(saved); // RESET rose on a changed chip
+    std::vector<std::uint64_t> sck;
+    std::optional<std::uint64_t> resetRise;
+    for (const auto& c : vcd.changes) {
+        if (c.signal == "adapter.SCK")
+            sck.push_back(c.time);
+        if (c.signal == "adapter.RESET" && c.high)
+            resetRise = c.time;
+    }
+    ASSERT_TRUE(resetRise.has_value());
+    ASSERT_GE(sck.size(), 2u);
+    const std::uint64_t before = sck[sck.size() - 2];
+    const std::uint64_t after = sck.back();
+    EXPECT_LE(*resetRise - before, 5u); // the accesses between the two writes
+    EXPECT_GE(after - *resetRise, 1800u);
+}
+
+TEST(ValueChangeDumpTest, ChangesWithinOneMicrosecondKeepTheirOrderOneMicrosecondApart) {
     const std::string path = TempPath("same-time.vcd");
     {
         sim::ValueChangeDump dump;
@@ -113,11 +149,13 @@ TEST(ValueChangeDumpTest, ChangesWithinOneMicrosecondKeepTheirOrderOneNanosecond
     ASSERT_EQ(vcd.error, "");
     EXPECT_EQ(vcd.signals, (std::vector<std::string>{"x.A", "y.B"}));
     ASSERT_EQ(vcd.changes.size(), 5u);
-    const std::vector<std::uint64_t> times{0, 0, 1, 2, 3000};
+    EXPECT_EQ(vcd.timescale, "1us");
+    // The third change at 100 us is pushed to 102, so the one at 103 keeps its own time.
+    const std::vector<std::uint64_t> times{0, 0, 1, 2, 3};
     for (std::size_t i = 0; i < times.size(); ++i)
         EXPECT_EQ(vcd.changes[i].time, times[i]) << i;
     EXPECT_EQ(vcd.changes[3].signal, "y.B");
-    EXPECT_EQ(vcd.endTime, 3001u); // the closing stamp follows the last change
+    EXPECT_EQ(vcd.endTime, 4u); // the closing stamp follows the last change
 }
 
 TEST(ValueChangeDumpTest, AFileThatCannotBeCreatedSaysWhy) {

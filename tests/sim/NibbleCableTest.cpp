@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -91,6 +93,38 @@ TEST_F(NibbleCableTest, CarriesEveryValueBetweenTwoThreadsDrivingTheTwoEnds) {
     stop = true;
     echo.join();
     EXPECT_EQ(completed, kRounds);
+}
+
+// A poller that keeps seeing the same lines gives its processor away until the other end
+// moves, instead of spinning: on a machine busy with other programs a spinning poller and
+// the thread it waits for take turns at the scheduler's pace, and every handshake of a
+// transfer then costs milliseconds. The poller's own processor time while it waits shows
+// which it does; a busy machine only gives it less.
+TEST_F(NibbleCableTest, APollerWaitingForTheOtherEndSleepsMostOfTheTime) {
+    m_pc.Io().Write(kBaseB, 0x00);
+    constexpr auto kWait = std::chrono::milliseconds(300);
+    std::atomic<bool> polling{false};
+    double cpuSeconds = 0;
+    std::thread poller([&] {
+        timespec start{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        polling = true;
+        while (StatusLines(kBaseA) == 0x00) {
+        }
+        timespec end{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        cpuSeconds = static_cast<double>(end.tv_sec - start.tv_sec) +
+                     static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+    });
+    while (!polling)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(kWait);
+    m_pc.Io().Write(kBaseB, 0x01);
+    poller.join();
+
+    const double waited = std::chrono::duration<double>(kWait).count();
+    std::printf("poller used %.3f s of processor time in %.3f s\n", cpuSeconds, waited);
+    EXPECT_LT(cpuSeconds, waited / 2);
 }
 
 } // namespace

@@ -43,9 +43,9 @@ std::optional<int> PortNumber(const std::string& text) {
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     CliOptions o;
     std::vector<std::string> words;
-    const std::set<std::string> valued = {"--port",   "--bit-delay", "--byte-delay",
-                                          "--sck-us", "--format",    "--trace-lines",
-                                          "--part",   "--adapter",   "--wiring"};
+    const std::set<std::string> valued = {"--port",   "--bit-delay",   "--byte-delay",  "--sck-us",
+                                          "--format", "--trace-lines", "--part",        "--adapter",
+                                          "--wiring", "--serial",      "--serial-file", "--log"};
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
         std::string arg = arguments[i];
@@ -98,6 +98,15 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
             o.traceLinesPath = value;
             if (value.empty())
                 o.error = "--trace-lines needs a file name";
+        } else if (arg == "--serial") {
+            SerialPlacement placement;
+            o.error = ParseSerialPlacement(value, placement);
+            if (o.error.empty())
+                o.serial = placement;
+        } else if (arg == "--serial-file" || arg == "--log") {
+            (arg == "--log" ? o.logPath : o.serialFile) = value;
+            if (value.empty())
+                o.error = arg + " needs a file name";
         } else if (arg == "--adapter") {
             o.adapterName = value;
             if (value.empty())
@@ -266,6 +275,16 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                   "anyway";
     else if (o.yes && o.command != Command::Lock && o.command != Command::FuseByte)
         o.error = "--yes goes with lock only, and with fuse low|high";
+    else if (o.serial && o.serialFile.empty())
+        o.error = "--serial needs --serial-file, the counter its numbers come from";
+    else if (!o.serialFile.empty() && !o.serial)
+        o.error = "--serial-file goes with --serial, which says where the number goes";
+    else if (o.serial && o.command != Command::Write)
+        o.error = "--serial goes with write only";
+    else if (o.serial && o.noVerify)
+        o.error = "--serial needs the verify: a number is used up only by a chip that verified";
+    else if (!o.logPath.empty() && o.command != Command::Write)
+        o.error = "--log goes with write only";
     else if (o.command == Command::Lock && !o.yes)
         o.error = "lock " + std::to_string(o.lockMode) +
                   " needs --yes: only a chip erase undoes it, and the erase clears the flash "
@@ -334,6 +353,12 @@ std::string CliUsage(const std::string& program) {
            "                        EESAVE where the part has it, else saved and written back)\n"
            "  --no-verify           write, eeprom write: do not verify\n"
            "  --all                 read: keep the trailing 0xFF bytes\n"
+           "  --serial ADDRESS:SIZE[:FORMAT]\n"
+           "                        write: the next number of --serial-file into the EEPROM\n"
+           "                        at ADDRESS (flash@ADDRESS: the flash) as SIZE bytes, FORMAT\n"
+           "                        le (default), be, dec or hex; used up once it verified\n"
+           "  --serial-file FILE    the counter: the next number, in decimal (1 if missing)\n"
+           "  --log FILE            write: one JSON line per chip appended to FILE\n"
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the adapter, the timing and the polling in detail\n"
            "  -h, --help            this text\n"

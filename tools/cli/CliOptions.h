@@ -4,6 +4,7 @@
 
 #include "formats/ImageFile.h"
 #include "isp/Adapters.h"
+#include "tools/cli/SerialNumber.h"
 
 #include <optional>
 #include <string>
@@ -61,8 +62,13 @@ struct CliOptions {
     bool help = false;
     bool version = false;
 
-    std::string adapterName; // --adapter, empty when not given
-    std::string wiringText;  // --wiring, empty when not given
+    // A programming station's write: each chip's number from a counter file, and a log line
+    // per chip.
+    std::optional<SerialPlacement> serial; // --serial ADDRESS:SIZE[:FORMAT]
+    std::string serialFile;                // --serial-file FILE
+    std::string logPath;                   // --log FILE
+    std::string adapterName;               // --adapter, empty when not given
+    std::string wiringText;                // --wiring, empty when not given
     // The cable the command runs on (ChooseAdapter fills it from the two above and the
     // user's adapters file), and every cable known, for probe's search.
     isp::Adapter adapter = isp::DefaultAdapter();

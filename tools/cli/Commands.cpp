@@ -4,13 +4,17 @@
 #include "formats/ImageFile.h"
 #include "isp/Instructions.h"
 #include "isp/PartOperations.h"
+#include "isp/RunControl.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/FuseGuard.h"
 #include "tools/cli/FuseRecord.h"
+#include "tools/cli/Station.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -36,6 +40,13 @@ std::string Format(const char* pattern, ...) {
     return text;
 }
 
+// "stopped by SIGTERM", for the log.
+std::string StoppedBy(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return name != nullptr ? std::string("stopped by SIG") + name
+                           : "stopped by signal " + std::to_string(signal);
+}
+
 const char* MemoryName(Memory memory) {
     return memory == Memory::Flash ? "flash" : "EEPROM";
 }
@@ -56,9 +67,11 @@ class CommandRun {
 public:
     explicit CommandRun(CommandContext& c)
         : m_c(c), m_o(c.options), m_p(c.programmer),
-          m_start(platform::CurrentClock().NowMicroseconds()) {}
+          m_start(platform::CurrentClock().NowMicroseconds()), m_station(c.options) {}
 
     int Run();
+    // Run, with the chip's line in the log of a station's write however the command ends.
+    int RunLogged();
 
 private:
     isp::SerialLink& Link() { return m_p.Link(); }
@@ -67,6 +80,7 @@ private:
         return static_cast<double>(platform::CurrentClock().NowMicroseconds() - m_start) / 1e6;
     }
     void Summary(const std::string& text) {
+        m_summary += (m_summary.empty() ? "" : " ") + text;
         if (!m_o.quiet)
             std::fprintf(m_c.err, "%s\n", text.c_str());
     }
@@ -349,6 +363,8 @@ private:
     Programmer& m_p;
     std::uint64_t m_start;
     std::string m_fileFormat; // of the file read, for the summary
+    Station m_station;
+    std::string m_summary; // what the command said it did, for the log
 };
 
 int CommandRun::Run() {
@@ -382,6 +398,7 @@ int CommandRun::Run() {
     case cli::Command::Parts:
         return Parts();
     case cli::Command::Probe:
+    case cli::Command::Adapters:
     case cli::Command::None:
         break;
     }
@@ -492,10 +509,15 @@ int CommandRun::Blank() {
 }
 
 int CommandRun::Write() {
-    const MemoryImage image = ReadFile(Memory::Flash);
+    m_station.OpenLog();
+    MemoryImage image = ReadFile(Memory::Flash);
     if (NothingFor(image, "written"))
         return kDone;
+    m_station.TakeSerial();
+    MemoryImage serialEeprom(Memory::Eeprom);
+    m_station.PlaceSerial(image, serialEeprom);
     const ChipIdentity chip = Start();
+    m_station.ChipIdentified(chip, *m_part);
     RequireFits(image, *m_part);
     std::optional<MemoryImage> kept; // the EEPROM read before the erase, to write back
     if (m_o.noErase)
@@ -524,6 +546,13 @@ int CommandRun::Write() {
         } else if (m_o.keepEeprom) {
             eepromSaid = " The EEPROM was kept by EESAVE.";
         }
+        // The erase left the EEPROM blank (or kept it), so a serial number there is written
+        // after the flash.
+        if (serialEeprom.SetCount() != 0) {
+            std::size_t unchanged = 0;
+            WriteEeprom(serialEeprom, unchanged);
+            Verify(serialEeprom);
+        }
     } catch (...) {
         if (kept)
             std::fprintf(m_c.err,
@@ -532,11 +561,14 @@ int CommandRun::Write() {
                          KeptEepromPath(m_o).c_str(), KeptEepromPath(m_o).c_str());
         throw;
     }
+    m_station.ChipVerified();
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
     Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.", written,
                    FileAndFormat().c_str(), skipped, verified, Seconds()) +
             eepromSaid);
+    if (const std::string serial = m_station.SerialSummary(); !serial.empty())
+        Summary(serial);
     return kDone;
 }
 
@@ -578,6 +610,29 @@ std::optional<MemoryImage> CommandRun::EraseKeepingEeprom(const ChipIdentity& ch
     Verbose("The EEPROM is kept in " + path + " until it is written back.");
     Erase();
     return eeprom;
+}
+
+int CommandRun::RunLogged() {
+    const auto record = [this](const char* result, const std::string& message) {
+        if (const std::string error = m_station.Record(result, message, Seconds()); !error.empty())
+            std::fprintf(m_c.err, "tarvik-cli: %s\n", error.c_str());
+    };
+    int status = kDone;
+    try {
+        status = Run();
+    } catch (const Failure& failure) {
+        record("failed", failure.message);
+        throw;
+    } catch (const Interrupted& interrupted) {
+        record("stopped", StoppedBy(interrupted.signal));
+        throw;
+    } catch (const isp::RunStopped&) {
+        record("stopped", StoppedBy(Programmer::StopSignal()));
+        throw;
+    }
+    if (const std::string error = m_station.Record("ok", m_summary, Seconds()); !error.empty())
+        throw Failure{kUsageOrFile, error + "; the chip itself is done."};
+    return status;
 }
 
 int CommandRun::VerifyCommand(Memory memory) {
@@ -840,7 +895,7 @@ int RunCommand(CommandContext& context) {
     if (context.options.command == cli::Command::Probe)
         return RunProbe(context);
     CommandRun command(context);
-    return command.Run();
+    return command.RunLogged();
 }
 
 } // namespace cli

@@ -22,6 +22,7 @@ volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void OnInterrupt(int signal) {
     if (g_interrupted == 0)
         g_interrupted = signal;
+    platform::NoteStopSignal(signal);
 }
 
 // The engine asks before every instruction it sends: once a signal has come it releases the

@@ -2,6 +2,7 @@
 // adapter and simulated PC as the window, without Qt or a display.
 #include "isp/RunControl.h"
 #include "platform/Machine.h"
+#include "platform/TraceFile.h"
 #include "platform/startup/PlatformOptions.h"
 #include "platform/startup/SimulatedChipSettings.h"
 #include "platform/startup/SimulationSetup.h"
@@ -59,6 +60,22 @@ int Run(const cli::CliOptions& options) {
     if (!message.empty())
         std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
     return status;
+}
+
+// The files the command reads or writes, which a line trace must not overwrite.
+std::vector<platform::FileInUse> FilesOfTheCommand(const cli::CliOptions& options) {
+    switch (options.command) {
+    case cli::Command::Write:
+    case cli::Command::Verify:
+    case cli::Command::EepromWrite:
+    case cli::Command::EepromVerify:
+        return {{options.file, "the file the command reads"}};
+    case cli::Command::Read:
+    case cli::Command::EepromRead:
+        return {{options.file, "the file the command writes"}};
+    default:
+        return {};
+    }
 }
 
 // Commands that only read the chip: on the simulated PC they may run where the chip's
@@ -170,7 +187,8 @@ int main(int argc, char** argv) {
             std::fputs(simulation->Messages().c_str(), stderr);
         // The cable first: the line trace names its pins.
         platform::ApplySimulatedChipSettings(chipSettings, simulation->Adapter());
-        if (!options.traceLinesPath.empty() && !simulation->TraceLines(options.traceLinesPath)) {
+        if (!options.traceLinesPath.empty() &&
+            !simulation->TraceLines(options.traceLinesPath, FilesOfTheCommand(options))) {
             std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
             return cli::kUsageOrFile;
         }
@@ -178,11 +196,18 @@ int main(int argc, char** argv) {
     }
     int status = Run(options);
     platform::SelectMachine(nullptr);
+    // A trace cut short (a full disk, a reader that went away) is not the file the user
+    // asked for, so the command did not do all it was told.
+    bool traceFailed = false;
+    if (simulation && !simulation->FinishTrace()) {
+        std::fprintf(stderr, "%s: %s", kProgram, simulation->LastFailure().c_str());
+        traceFailed = true;
+    }
     // Nothing saved of what the command did, or nothing that will be: the command did not
     // do what it said.
     if (simulation && (!simulation->End() || simulation->NothingWillBeSaved()))
         saveFailed = true;
-    if (saveFailed && status == cli::kDone)
+    if ((saveFailed || traceFailed) && status == cli::kDone)
         status = cli::kUsageOrFile;
     return WithOutputDelivered(status);
 }

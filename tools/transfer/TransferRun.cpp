@@ -238,8 +238,10 @@ int RunSimulated(const TransferOptions& options, std::ostream& out, std::ostream
     const int farLpt = nearLpt == 1 ? 2 : 1;
 
     SimulatedCable cable;
-    if (std::string why;
-        !options.traceLinesPath.empty() && !cable.TraceLines(options.traceLinesPath, why)) {
+    const platform::FileInUse transferred{options.file, sending ? "the file to send"
+                                                                : "the file to receive into"};
+    if (std::string why; !options.traceLinesPath.empty() &&
+                         !cable.TraceLines(options.traceLinesPath, why, {transferred})) {
         err << kProgram << ": cannot write the line trace " << options.traceLinesPath << ": " << why
             << "\n";
         return 1;

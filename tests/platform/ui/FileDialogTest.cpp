@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,24 +19,46 @@
 
 namespace {
 
-// Runs action on the file dialog once it is open; closes any dialog still open after a few
-// seconds so that a failing test cannot hang.
-void WhenDialogOpen(std::function<void(QFileDialog&)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(*dialog);
-    });
-    poll->start();
-    QTimer::singleShot(5000, [] {
-        if (QWidget* open = QApplication::activeModalWidget())
-            open->close();
-    });
+// Runs action on the file dialog once it is open, and closes that dialog if it is still
+// open after a few seconds, so that a failing test cannot hang. Both timers end with the
+// object: a late one must never close the dialog of the next case.
+class WhenDialogOpen {
+public:
+    explicit WhenDialogOpen(std::function<void(QFileDialog&)> action) {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, action = std::move(action)] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            m_poll.stop();
+            m_dialog = dialog;
+            m_watchdog.start();
+            action(*dialog);
+        });
+        m_poll.start();
+        m_watchdog.setSingleShot(true);
+        m_watchdog.setInterval(5000);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+            if (m_dialog != nullptr)
+                m_dialog->reject();
+        });
+    }
+
+private:
+    QTimer m_poll;
+    QTimer m_watchdog;
+    QPointer<QFileDialog> m_dialog;
+};
+
+// Types name into the dialog's file name field as a user does. selectFile() is no stand-in:
+// it leaves the field alone while the field has the focus, which it gets whenever the
+// dialog's activation is handled first.
+void TypeFileName(QFileDialog& dialog, const QString& name) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    QTest::keyClicks(field, name);
+    ASSERT_EQ(field->text(), name);
 }
 
 TEST(HexFileDialogTest, TypedNameOfMissingFileIsReturnedWithFullPath) {
@@ -43,11 +67,11 @@ TEST(HexFileDialogTest, TypedNameOfMissingFileIsReturnedWithFullPath) {
     const QString missing = folder.filePath("not-there.rom");
     QStringList filters;
     QString selectedFilter;
-    WhenDialogOpen([&](QFileDialog& dialog) {
+    const WhenDialogOpen script([&](QFileDialog& dialog) {
         filters = dialog.nameFilters();
         selectedFilter = dialog.selectedNameFilter();
         dialog.setDirectory(folder.path());
-        dialog.selectFile("not-there.rom");
+        TypeFileName(dialog, "not-there.rom");
         QMetaObject::invokeMethod(&dialog, "accept");
     });
 
@@ -78,14 +102,14 @@ TEST(HexFileDialogTest, SaveAddsTheChosenFiltersExtensionToABareName) {
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         bool saving = false;
-        WhenDialogOpen([&](QFileDialog& dialog) {
+        const WhenDialogOpen script([&](QFileDialog& dialog) {
             saving = dialog.acceptMode() == QFileDialog::AcceptSave;
             dialog.setDirectory(folder.path());
             auto* list = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             ASSERT_NE(list, nullptr);
             for (int i = 0; i < c.downs; ++i)
                 QTest::keyClick(list, Qt::Key_Down);
-            dialog.selectFile(c.typed);
+            TypeFileName(dialog, c.typed);
             QMetaObject::invokeMethod(&dialog, "accept");
         });
 
@@ -105,7 +129,7 @@ TEST(HexFileDialogTest, F1AsksForHelpAndLeavesTheDialogOpen) {
         return true;
     });
     bool stillOpen = false;
-    WhenDialogOpen([&](QFileDialog& dialog) {
+    const WhenDialogOpen script([&](QFileDialog& dialog) {
         QWidget* focus = dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog;
         QTest::keyClick(focus, Qt::Key_F1);
         stillOpen = dialog.isVisible();
@@ -119,7 +143,7 @@ TEST(HexFileDialogTest, F1AsksForHelpAndLeavesTheDialogOpen) {
 }
 
 TEST(HexFileDialogTest, CancelGivesNoPath) {
-    WhenDialogOpen([](QFileDialog& dialog) { dialog.reject(); });
+    const WhenDialogOpen script([](QFileDialog& dialog) { dialog.reject(); });
 
     EXPECT_FALSE(GetOpenFileName(nullptr, "Hex File (*.rom)").has_value());
 }

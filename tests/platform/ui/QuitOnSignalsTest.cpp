@@ -1,6 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP end the window program as closing its windows does.
 #include "platform/ui/QuitOnSignals.h"
 
+#include "platform/StopSignals.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -30,6 +32,9 @@ TEST(QuitOnSignalsTest, EachSignalClosesEveryOpenDialogInnermostFirst) {
         EXPECT_EQ(boxResult, QDialog::Rejected);
         EXPECT_EQ(windowResult, QDialog::Rejected);
         EXPECT_EQ(quit.Received(), signal);
+        // Noted for any wait that holds the thread, such as one for a trace's slow reader.
+        EXPECT_EQ(platform::StopSignalNoted(), signal);
+        platform::NoteStopSignal(0);
     }
     // A dialog that opens after the signal (the window that was about to appear) closes too.
     {

@@ -111,12 +111,35 @@ TEST(CliOptions, WhatACommandDoesNotTakeIsRefused) {
         {{"info", "--simulate="}, "--simulate= needs a file name"},
         {{"info", "-x"}, "unknown option '-x'"},
         {{"info", "--trace-lines", "l.vcd"}, "--trace-lines goes with --simulate only"},
+        {{"write", "x", "--serial", "0x1F0:2"}, "--serial needs --serial-file"},
+        {{"write", "x", "--serial-file", "sn"}, "--serial-file goes with --serial"},
+        {{"write", "x", "--serial", "0x1F0", "--serial-file", "sn"},
+         "--serial takes ADDRESS:SIZE[:FORMAT]"},
+        {{"eeprom", "write", "x", "--serial", "0:2", "--serial-file", "sn"},
+         "--serial goes with write only"},
+        {{"write", "x", "--serial", "0:2", "--serial-file", "sn", "--no-verify"},
+         "--serial needs the verify"},
+        {{"write", "x", "--serial-file="}, "--serial-file needs a file name"},
+        {{"verify", "x", "--log", "l.jsonl"}, "--log goes with write only"},
     };
     for (const Case& c : cases) {
         const auto o = ParseCliOptions(c.words);
         EXPECT_NE(o.error.find(c.error), std::string::npos)
             << "got '" << o.error << "', wanted '" << c.error << "'";
     }
+}
+
+TEST(CliOptions, AStationsWriteTakesItsSerialNumberAndLog) {
+    const auto o = ParseCliOptions(Words({"write", "a.hex", "--serial", "flash@0x1FF0:4:be",
+                                          "--serial-file=sn.txt", "--log", "chips.jsonl"}));
+    ASSERT_EQ(o.error, "");
+    ASSERT_TRUE(o.serial);
+    EXPECT_EQ(o.serial->memory, formats::Memory::Flash);
+    EXPECT_EQ(o.serial->address, 0x1FF0u);
+    EXPECT_EQ(o.serial->size, 4u);
+    EXPECT_EQ(o.serial->encoding, cli::SerialEncoding::BigEndian);
+    EXPECT_EQ(o.serialFile, "sn.txt");
+    EXPECT_EQ(o.logPath, "chips.jsonl");
 }
 
 TEST(TerminalProgressLine, BarPercentageAndSecondsAsTheTerminalShowsThem) {

@@ -48,15 +48,27 @@ last_level() {
         }
         END { print level }' "$1"
 }
-# Runs the command in the background, sends it the signal after the delay (seconds), and
-# leaves its exit status in $status: signal, delay, then the command.
+# Waits (at most a minute) until the file holds the text: a program in the background has
+# reached a point of its run, however busy the machine is.
+await_text() { # file, text
+    tries=0
+    until grep -qF -- "$2" "$1" 2> /dev/null || [ "$tries" -ge 1200 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+}
+# Runs the command in the background, sends it the signal once the file ("out" or "err")
+# shows the text, and leaves its exit status in $status: out or err, text, signal, then the
+# command. A signal sent after a fixed delay could come before the program has taken the
+# signals over on a busy machine, or after it ended on a fast one.
 signalled() {
-    signal="$1"
-    delay="$2"
-    shift 2
+    file="$dir/$1"
+    text="$2"
+    signal="$3"
+    shift 3
     "$@" > "$dir/out" 2> "$dir/err" &
     pid=$!
-    sleep "$delay"
+    await_text "$file" "$text"
     kill -"$signal" "$pid"
     wait "$pid"
     status=$?
@@ -363,9 +375,10 @@ sigint)
     head -c 8192 /dev/urandom > "$dir/full.bin"
     # (A script's background job starts with SIGINT ignored, which the program keeps; env
     # gives it the default back, as an interactive shell's job would have.)
-    env --default-signal=INT "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/err" &
+    env --default-signal=INT "$cli" "$sim" write "$dir/full.bin" > "$dir/out" 2> "$dir/first.err" &
     pid=$!
-    sleep 1
+    # The erase done, the write runs for half a minute.
+    await_text "$dir/first.err" "Erasing"
     # Meanwhile the chip belongs to that program alone.
     run "a second program on the chip" 3 "$cli" "$sim" info
     expect_text "in use" "$dir/err" "tarvik-cli: The simulated chip $state is in use by another program (process $pid)."
@@ -373,25 +386,26 @@ sigint)
     wait "$pid"
     status=$?
     [ "$status" = 130 ] || fail "SIGINT: exit status $status, expected 130"
-    expect_text "interrupted" "$dir/err" "tarvik-cli: interrupted: stopped before the next instruction, the chip is released."
+    expect_text "interrupted" "$dir/first.err" "tarvik-cli: interrupted: stopped before the next instruction, the chip is released."
     run "the chip answers after the interrupt" 0 "$cli" "$sim" info
     # What was written before the stop is in the saved state.
     run "partly written" 1 "$cli" "$sim" blank
     # SIGTERM (a killed make) ends the same way, with its own status.
-    signalled TERM 0.5 "$cli" "$sim" write "$dir/full.bin"
+    signalled err Erasing TERM "$cli" "$sim" write "$dir/full.bin"
     [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
     expect_text "terminated" "$dir/err" "Terminated: stopped before the next instruction, the chip is released."
     run "the chip answers after SIGTERM" 0 "$cli" "$sim" info
     # Whichever command is stopped, it leaves the chip out of reset: probe drives the lines by
-    # hand, and is stopped here during its reset sequence.
-    signalled INT 0.5 env --default-signal=INT "$cli" "$sim" --spec-timing \
+    # hand, and is stopped here during its reset sequence (the line after "Lines" waits for
+    # the enable, which comes after some hundred milliseconds of the reset sequence's waits).
+    signalled out "Lines " INT env --default-signal=INT "$cli" "$sim" --spec-timing \
         --trace-lines "$dir/probe.vcd" probe
     [ "$status" = 130 ] || fail "SIGINT during probe: exit status $status, expected 130"
     [ "$(last_level "$dir/probe.vcd" RESET)" = 1 ] || fail "probe stopped with RESET held low"
     # Under nohup a hangup is ignored, and the write goes on to its end. Writes of 20 ms make
-    # the write last about 3 s, so that the hangup surely comes while it runs.
-    signalled HUP 0.2 env --ignore-signal=HUP TARVIK_SIM_CHIP=flash-write-us=20000 "$cli" "$sim" \
-        -q --byte-delay 6 write "$blink"
+    # the write last about 3 s after its erase, so that the hangup surely comes while it runs.
+    signalled err Erasing HUP env --ignore-signal=HUP TARVIK_SIM_CHIP=flash-write-us=20000 \
+        "$cli" "$sim" --byte-delay 6 write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
     ;;
 pipe)
@@ -473,13 +487,13 @@ status)
     ;;
 trace)
     # The adapter's lines of a write, decoded by sigrok's SPI decoder as someone looking at
-    # the waveform would (RESET as the chip select, idle stretches squeezed): Programming
+    # the waveform would (RESET as the chip select, no input options): Programming
     # Enable first, echoed, then one Write Program Memory instruction per byte of a small
     # known file, high and low bytes of each word told apart, the 0xFF byte left out.
     printf ':040000000C94FF2A33\n:020101001122C9\n:00000001FF\n' > "$dir/known.hex"
     run "write with --trace-lines" 0 "$cli" "$sim" --trace-lines "$dir/lines.vcd" write "$dir/known.hex"
     decode() { # mosi or miso: the decoded bytes, four (one instruction) to a line
-        sigrok-cli -I vcd:compress=5000 -i "$dir/lines.vcd" \
+        sigrok-cli -i "$dir/lines.vcd" \
             -P spi:clk=SCK:mosi=MOSI:miso=MISO:cs=RESET:cpol=0:cpha=0 -A "spi=$1-data" |
             sed -n 's/^spi-1: //p' | paste -d ' ' - - - -
     }
@@ -493,11 +507,189 @@ trace)
     printf '40 00 00 0C\n48 00 00 94\n48 00 01 2A\n48 00 80 11\n40 00 81 22\n' > "$dir/expected"
     cmp -s "$dir/writes" "$dir/expected" ||
         fail "trace: the writes are not the file's: $(tr '\n' ';' < "$dir/writes")"
-    # The reset sequence: at least 20 ms from RESET's last fall to the first clock edge.
+    # The reset sequence: at least 20 ms from RESET's last fall to the first clock edge,
+    # in the dump's microseconds.
+    grep -qxF '$timescale 1us $end' "$dir/lines.vcd" || fail "trace: the timescale is not 1 us"
     awk '/^#/ { t = substr($0, 2) } $0 == "0!" { fell = t }
          $0 == "1\"" && !seen { seen = 1; gap = t - fell }
-         END { exit !(seen && gap >= 20000000) }' "$dir/lines.vcd" ||
+         END { exit !(seen && gap >= 20000) }' "$dir/lines.vcd" ||
         fail "trace: Programming Enable less than 20 ms after RESET"
+    # A FIFO that no program reads is refused at once, as an image file would be.
+    mkfifo "$dir/fifo"
+    run "trace into a FIFO without a reader" 2 timeout 20 "$cli" "$sim" --trace-lines "$dir/fifo" info
+    expect_text "FIFO without a reader" "$dir/err" \
+        "tarvik-cli: Cannot write the line trace $dir/fifo: it is a FIFO that no program reads"
+    # A reader that holds the FIFO and reads nothing, and a pipe already full: the write done,
+    # the trace's last text waits for the reader until a stop signal, which ends the wait;
+    # the trace is not complete (status 2), the chip written and saved all the same.
+    # (This script holds the FIFO open for reading and writing, and fills it before the
+    # program starts.)
+    exec 3<> "$dir/fifo"
+    dd if=/dev/zero of=/dev/fd/3 bs=4096 count=16 oflag=nonblock 2> /dev/null
+    signalled err "Wrote " TERM timeout 60 "$cli" "$sim" --trace-lines "$dir/fifo" write "$dir/known.hex"
+    exec 3<&-
+    [ "$status" = 2 ] || fail "SIGTERM while the trace's reader reads nothing: exit status $status"
+    expect_text "stopped trace" "$dir/err" \
+        "tarvik-cli: The line trace $dir/fifo is not complete: its reader took no more before the program was asked to stop"
+    run "written despite the stopped trace" 0 "$cli" "$sim" verify "$dir/known.hex"
+    # A trace that names a file the command reads, or the simulated chip's state, under any
+    # name, is refused before it could empty it: every file stays as it was.
+    cp "$blink" "$dir/in.rom"
+    ln "$dir/in.rom" "$dir/link.rom"
+    cp "$state" "$dir/state.before"
+    for trace in in.rom link.rom; do
+        run "trace is $trace, the input" 2 "$cli" "$sim" --trace-lines "$dir/$trace" write "$dir/in.rom"
+        expect_text "trace is the input" "$dir/err" "Cannot write the line trace $dir/$trace: it is"
+        expect_text "trace is the input" "$dir/err" "the file the command reads"
+        same_bytes "input kept" "$blink" "$dir/in.rom"
+    done
+    run "trace is the state" 2 "$cli" "$sim" --trace-lines "$state" info
+    expect_text "trace is the state" "$dir/err" \
+        "tarvik-cli: Cannot write the line trace $state: it is the simulated chip's state"
+    same_bytes "state kept" "$dir/state.before" "$state"
+    # A trace that cannot be written to its end (a full disk): the command does its work,
+    # says the trace is not complete and ends with status 2.
+    if [ -c /dev/full ]; then
+        run "trace on a full disk" 2 "$cli" "$sim" --trace-lines /dev/full write "$dir/known.hex"
+        expect_text "full disk" "$dir/err" "tarvik-cli: The line trace /dev/full is not complete: No space left on device"
+        run "written despite the full trace" 0 "$cli" "$sim" verify "$dir/known.hex"
+    else
+        echo "SKIP: no /dev/full here, the full-disk trace is not checked"
+    fi
+    ;;
+station)
+    # A batch: each chip's number from the counter file, used up only by a chip that
+    # verified, and a JSON line per chip in the log.
+    sn="$dir/sn.txt"
+    log="$dir/chips.jsonl"
+    serial_at() { # the state file: the EEPROM's two bytes at 0x1F0 as hex
+        "$cli" --simulate="$1" -q eeprom read "$1.ee.bin" &&
+            od -An -tx1 -j 496 -N 2 "$1.ee.bin" | tr -d ' \n'
+    }
+    for n in 1 2 3; do
+        run "write with serial $n" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+        expect_text "serial $n in the summary" "$dir/err" "Serial number $n in the EEPROM at 0x01F0 (2 bytes, le)."
+        [ "$(serial_at "$state")" = "0${n}00" ] || fail "serial $n: the EEPROM reads $(serial_at "$state")"
+    done
+    [ "$(cat "$sn")" = 4 ] || fail "the counter holds $(cat "$sn"), not 4"
+    [ -e "$sn.taken" ] && fail "a journal is left with nothing at work: $(cat "$sn.taken")"
+    # Writes too slow for the byte wait: the chip fails, and its number goes to the next one.
+    run "failing write" 1 env TARVIK_SIM_CHIP=flash-write-us=14000 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    [ "$(cat "$sn")" = 4 ] || fail "a failed chip moved the counter to $(cat "$sn")"
+    run "write after the failure" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn" --log "$log"
+    [ "$(serial_at "$state")" = 0004 ] || fail "after the failure: the EEPROM reads $(serial_at "$state")"
+    # Into the flash, as ASCII digits, over what the file has there.
+    run "serial in the flash" 0 "$cli" "$sim" write "$blink" --serial flash@0x10:6:dec --serial-file "$sn" --log "$log"
+    run "read the flash" 0 "$cli" "$sim" read --all "$dir/flash.bin"
+    [ "$(od -An -c -j 16 -N 6 "$dir/flash.bin" | tr -d ' ')" = 000005 ] ||
+        fail "flash serial: $(od -An -c -j 16 -N 6 "$dir/flash.bin")"
+    # A number that does not fit, or a counter that is no number: refused before the chip.
+    echo 256 > "$sn"
+    run "number too large" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:1 --serial-file "$sn"
+    expect_text "too large" "$dir/err" "serial number 256 of $sn does not fit 1 bytes (le), which hold 255 at most"
+    { [ "$(cat "$sn")" = 256 ] && [ ! -e "$sn.taken" ]; } || fail "a number that did not fit was used up"
+    echo twelve > "$sn"
+    run "counter not a number" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    expect_text "counter not a number" "$dir/err" "$sn does not hold a plain decimal number; nothing was written to the chip."
+    run "the chip kept its last write" 0 "$cli" "$sim" verify "$dir/flash.bin"
+    run "serial without verify" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --no-verify
+    run "log on a folder" 2 "$cli" "$sim" write "$blink" --log "$dir"
+    echo 9 > "$sn"
+    run "beyond a small part's EEPROM" 2 env TARVIK_SIM_CHIP=part=at90s2313 "$cli" --simulate="$dir/2313.hex" \
+        write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    expect_text "beyond a small part's EEPROM" "$dir/err" "--serial: 2 bytes at 496 do not fit the 128-byte EEPROM of the AT90S2313; nothing was written."
+    { [ "$(cat "$sn")" = 9 ] && [ ! -e "$sn.taken" ]; } || fail "a place beyond the EEPROM used up a number"
+    # The log: one JSON line per chip, failures included; a failed chip has no number.
+    python3 - "$log" "$blink" << 'EOF' || fail "log: not as written"
+import json, sys, zlib
+lines = open(sys.argv[1], "rb").read().decode("utf-8").splitlines()
+records = [json.loads(line) for line in lines]
+assert [r["serial"] for r in records] == [1, 2, 3, None, 4, 5], [r["serial"] for r in records]
+assert [r["result"] for r in records] == ["ok"] * 3 + ["failed"] + ["ok"] * 2
+crc = "%08x" % zlib.crc32(open(sys.argv[2], "rb").read())
+for r in records:
+    assert list(r) == ["time", "port", "adapter", "part", "signature", "file", "crc32",
+                       "serial", "result", "message", "seconds"], list(r)
+    assert (r["port"], r["adapter"], r["part"], r["signature"], r["file"], r["crc32"]) == \
+        ("LPT1", "tarvik", "AT90S8535", "1E 93 03", sys.argv[2], crc), r
+    assert r["time"].endswith("Z") and r["seconds"] > 0, r
+assert "did not read back in time" in records[3]["message"], records[3]
+assert records[4]["message"].endswith("Serial number 4 in the EEPROM at 0x01F0 (2 bytes, be)."), records[4]
+EOF
+    # A file name with a quote, a line end and a byte that is no UTF-8 comes back whole.
+    odd="$dir/$(printf 'fw "1"\n\351.hex')"
+    cp "$blink" "$odd"
+    run "odd file name" 0 "$cli" "$sim" write "$odd" --log "$dir/odd.jsonl"
+    # A file that cannot be read has its line too, before any chip.
+    run "missing file" 2 "$cli" "$sim" write "$dir/missing.hex" --log "$dir/odd.jsonl"
+    python3 - "$dir/odd.jsonl" "$odd" << 'EOF' || fail "log: the odd name is not kept"
+import json, os, sys
+lines = open(sys.argv[1], "rb").read()
+assert lines.count(b"\n") == 2, lines
+odd, missing = [json.loads(line) for line in lines.decode("utf-8").splitlines()]
+assert os.fsencode(odd["file"]) == os.fsencode(sys.argv[2]), odd["file"]
+assert (missing["result"], missing["crc32"], missing["signature"]) == ("failed", None, None), missing
+assert "missing.hex" in missing["message"], missing
+EOF
+    # A log line that cannot be written is said after the chip is done, which keeps its number.
+    echo 30 > "$sn"
+    run "log on a full disk" 2 "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log /dev/full
+    expect_text "log on a full disk" "$dir/err" "tarvik-cli: the log /dev/full cannot be written: No space left on device; the chip itself is done."
+    [ "$(cat "$sn")" = 31 ] || fail "log on a full disk: the counter holds $(cat "$sn")"
+    # The log names the cable: a row of the table by its name, a --wiring by its pins.
+    run "log on the stk200" 0 env TARVIK_SIM_CHIP=adapter=stk200 "$cli" "$sim" --adapter stk200 write "$blink" \
+        --log "$dir/cables.jsonl"
+    run "log on a wiring" 0 "$cli" "$sim" --wiring reset=3,sck=2,mosi=1,miso=10 write "$blink" --log "$dir/cables.jsonl"
+    python3 -c 'import json, sys
+cables = [json.loads(line)["adapter"] for line in open(sys.argv[1])]
+assert cables == ["stk200", "wiring reset=3,sck=2,mosi=1,miso=10"], cables
+' "$dir/cables.jsonl" || fail "log: the cables are not named"
+    # A write stopped by a signal gives its number back; one killed outright (a crash) may
+    # have put its number into the chip, which is then never handed out again.
+    echo 20 > "$sn"
+    slow="TARVIK_SIM_CHIP=flash-write-us=20000"
+    signalled TERM 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn" \
+        --log "$dir/stopped.jsonl"
+    [ "$status" = 143 ] || fail "stopped write: status $status"
+    python3 -c 'import json, sys
+r = json.loads(open(sys.argv[1]).read())
+assert (r["result"], r["message"], r["serial"]) == ("stopped", "stopped by SIGTERM", None), r
+' "$dir/stopped.jsonl" || fail "stopped write: its log line"
+    { [ "$(cat "$sn")" = 20 ] && [ ! -e "$sn.taken" ]; } || fail "a stopped write used up its number"
+    signalled KILL 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    grep -q '^20 taken ' "$sn.taken" || fail "the killed write's number is not kept: $(cat "$sn.taken")"
+    run "write after a crash" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn"
+    [ "$(serial_at "$state")" = 0015 ] || fail "after a crash: the EEPROM reads $(serial_at "$state")"
+    { [ "$(cat "$sn")" = 22 ] && [ ! -e "$sn.taken" ]; } || fail "after a crash: the counter holds $(cat "$sn")"
+    # Two stations on one counter and one log at once, each on its own chip: every chip
+    # that verified has a number of its own, and the log has a whole line for each.
+    echo 1 > "$sn"
+    : > "$log"
+    chips=8
+    for station in a b; do
+        (
+            i=0
+            while [ "$i" -lt "$chips" ]; do
+                fast "$cli" --simulate="$dir/$station.hex" -q --sck-us 0 write "$blink" --serial 0x1F0:2 \
+                    --serial-file "$sn" --log "$log" || echo "write failed" >> "$dir/$station.numbers"
+                serial_at "$dir/$station.hex" >> "$dir/$station.numbers"
+                echo >> "$dir/$station.numbers"
+                i=$((i + 1))
+            done
+        ) &
+    done
+    wait
+    sort "$dir/a.numbers" "$dir/b.numbers" > "$dir/numbers"
+    [ "$(sort -u "$dir/numbers" | wc -l)" = $((2 * chips)) ] ||
+        fail "two stations: numbers handed out twice: $(tr '\n' ' ' < "$dir/numbers")"
+    grep -q failed "$dir/numbers" && fail "two stations: a write failed"
+    [ "$(cat "$sn")" = $((2 * chips + 1)) ] || fail "two stations: the counter holds $(cat "$sn")"
+    python3 - "$log" $((2 * chips)) << 'EOF' || fail "two stations: the log is not whole"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+serials = sorted(r["serial"] for r in records)
+assert serials == list(range(1, int(sys.argv[2]) + 1)), serials
+EOF
     ;;
 adapters)
     # The cables: every row of the table end to end on a simulated PC wired as that row,
@@ -550,7 +742,7 @@ adapters)
         [ "$(last_level "$dir/stk200.vcd" $pin)" = 1 ] || fail "stk200: $pin not released at the end"
     done
     head -c 8192 /dev/urandom > "$dir/full.bin"
-    signalled INT 0.5 env --default-signal=INT TARVIK_SIM_CHIP=adapter=stk200,flash-write-us=3000 \
+    signalled err Erasing INT env --default-signal=INT TARVIK_SIM_CHIP=adapter=stk200,flash-write-us=3000 \
         "$cli" "$sim" \
         --adapter stk200 --trace-lines "$dir/stopped.vcd" --byte-delay 2 write "$dir/full.bin"
     [ "$status" = 130 ] || fail "stk200 SIGINT: exit status $status, expected 130"
@@ -684,7 +876,7 @@ keep_eeprom)
     [ -e "$state2.eeprom.hex" ] && fail "the kept EEPROM outlived its write-back"
     # SIGINT between the save and the write-back: the status of the signal, the file named,
     # and the file holds the EEPROM as it was.
-    signalled INT 1.5 env --default-signal=INT "$cli" --simulate="$state2" write --keep-eeprom \
+    signalled err Erasing INT env --default-signal=INT "$cli" --simulate="$state2" write --keep-eeprom \
         "$dir/prog.bin"
     [ "$status" = 130 ] || fail "SIGINT during write --keep-eeprom: exit status $status, expected 130"
     expect_text "kept file named" "$dir/err" "the EEPROM as it was before the erase is saved in $state2.eeprom.hex; 'tarvik-cli eeprom write $state2.eeprom.hex' writes it back."

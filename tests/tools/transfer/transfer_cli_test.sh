@@ -86,7 +86,14 @@ for signal in INT:130 TERM:143; do
     name=${signal%%:*}
     TMPDIR="$dir/tmp" env --default-signal=INT "$program" send "$dir/large.bin" --simulate > "$dir/out" 2> "$dir/err" &
     pid=$!
-    sleep 0.5
+    # The far end's temporary file appears once the program has taken the signals over and
+    # set up the cable; however busy the machine, the signal comes after that.
+    tries=0
+    while [ -z "$(ls -A "$dir/tmp")" ] && [ "$tries" -lt 600 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    sleep 0.2
     kill -"$name" "$pid"
     wait "$pid"
     check "SIG$name during a transfer" "${signal##*:}" $?
@@ -106,7 +113,10 @@ expect_text "--help" "$dir/out" "--simulate"
 
 # The cable's lines as a Value Change Dump: both ends' D0-D4 declared, and each of the ten
 # wires changes during a transfer (a byte crosses as two nibbles with handshakes both ways).
-"$program" --simulate --trace-lines "$dir/cable.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
+# (A small file: every wire moves within the first bytes, and each byte costs some hundred
+# lines of trace.)
+head -c 3000 "$dir/source.bin" > "$dir/small.bin"
+"$program" --simulate --trace-lines "$dir/cable.vcd" send "$dir/small.bin" > "$dir/out" 2> "$dir/err"
 check "send with --trace-lines" 0 $?
 for scope in LPT1 LPT2; do
     expect_text "trace scopes" "$dir/cable.vcd" "\$scope module $scope \$end"
@@ -122,6 +132,15 @@ while IFS= read -r code; do
             { echo "FAIL: wire $code never at $level"; failures=$((failures + 1)); }
     done
 done < "$dir/codes"
+# A trace that names the file to send, by a hard link too, is refused before it empties it.
+ln "$dir/source.bin" "$dir/link.bin"
+cp "$dir/source.bin" "$dir/source.copy"
+for trace in source.bin link.bin; do
+    "$program" --simulate --trace-lines "$dir/$trace" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
+    check "--trace-lines $trace, the file to send" 1 $?
+    expect_text "trace is the file to send" "$dir/err" "the file to send"
+    cmp -s "$dir/source.bin" "$dir/source.copy" || { echo "FAIL: trace $trace emptied the file to send"; failures=$((failures + 1)); }
+done
 "$program" --trace-lines "$dir/x.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
 check "--trace-lines without --simulate" 2 $?
 "$program" --simulate --trace-lines "$dir/no/such/dir/x.vcd" send "$dir/source.bin" > "$dir/out" 2> "$dir/err"
