@@ -16,10 +16,11 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libelf-d
 
 # Everything else the whole build needs: the tests and the benchmarks; from dpkg-dev on they
 # are for the package, the manual pages, the metadata, the menu entry's MIME types and the
-# line traces and their checks.
+# line traces and their checks, and the AVR tool chain the example Makefile of docs/examples
+# is built with.
 PACKAGES := $(RUN_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev \
             dpkg-dev file lintian man-db groff-base appstream desktop-file-utils shared-mime-info \
-            sigrok-cli
+            sigrok-cli gcc-avr avr-libc binutils-avr
 
 # What the fuzz build needs besides: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev

@@ -113,6 +113,36 @@ FileResult Fail(const std::string& path, const std::string& message) {
     return {false, path + ": " + message, Format::IntelHex, {}};
 }
 
+// Reads a descriptor to its end, at most limit bytes; 0, or the errno value (EFBIG when
+// there is more).
+int ReadToEnd(int fd, std::uint64_t limit, std::vector<std::uint8_t>& content) {
+    std::uint8_t block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        content.insert(content.end(), block, block + n);
+        if (content.size() > limit)
+            return EFBIG;
+    }
+}
+
+// Writes all of bytes into a descriptor that is open already; 0, or the errno value.
+int WriteAll(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno != EINTR)
+            return errno;
+        if (put > 0)
+            done += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string FormatName(Format format) {
@@ -186,8 +216,44 @@ DecodeResult Decode(Format format, std::span<const std::uint8_t> content, Memory
     return DecodeResult::Fail(0, "unknown format");
 }
 
-FileResult ReadImageFile(const std::string& path, std::optional<Format> forced,
-                         MemoryImage& image) {
+bool IsStandardStream(const std::string& path) {
+    return path == kStandardStream;
+}
+
+std::string StreamName(const std::string& path, bool reading) {
+    if (!IsStandardStream(path))
+        return path;
+    return reading ? "standard input" : "standard output";
+}
+
+namespace {
+
+FileResult DecodeContent(const std::string& path, std::optional<Format> forced,
+                         const std::vector<std::uint8_t>& content, MemoryImage& image,
+                         MemoryImage* elfEeprom);
+
+// The standard input read whole, then decoded as a file's content is.
+FileResult ReadStandardInput(std::optional<Format> forced, MemoryImage& image,
+                             MemoryImage* elfEeprom) {
+    const std::string name = StreamName(kStandardStream, true);
+    if (::isatty(STDIN_FILENO) == 1)
+        return Fail(name, "is a terminal; give the image through a pipe or a redirection "
+                          "(< FILE)");
+    std::vector<std::uint8_t> content;
+    if (const int error = ReadToEnd(STDIN_FILENO, kLargestFile, content); error != 0)
+        return Fail(name, error == EFBIG ? "more than 16 MB, too large for an image of this chip"
+                                         : SystemText(error));
+    return DecodeContent(kStandardStream, forced, content, image, elfEeprom);
+}
+
+} // namespace
+
+namespace {
+
+FileResult ReadImage(const std::string& path, std::optional<Format> forced, MemoryImage& image,
+                     MemoryImage* elfEeprom) {
+    if (IsStandardStream(path))
+        return ReadStandardInput(forced, image, elfEeprom);
     // Non-blocking, so that a FIFO or a device given by mistake cannot hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -218,11 +284,18 @@ FileResult ReadImageFile(const std::string& path, std::optional<Format> forced,
     }
     ::close(fd);
     content.resize(done);
+    return DecodeContent(path, forced, content, image, elfEeprom);
+}
 
+FileResult DecodeContent(const std::string& givenPath, std::optional<Format> forced,
+                         const std::vector<std::uint8_t>& content, MemoryImage& image,
+                         MemoryImage* elfEeprom) {
+    const bool stream = IsStandardStream(givenPath);
+    const std::string path = StreamName(givenPath, true);
     // Raw binary takes any bytes at all, so it is never a guess: only the user's --format or
     // a name that says so makes a file raw bytes.
     std::optional<Format> chosen = forced;
-    if (!chosen && FormatForName(path) == Format::Binary)
+    if (!chosen && !stream && FormatForName(path) == Format::Binary)
         chosen = Format::Binary;
     if (!chosen) {
         const Format found = DetectFormat(content);
@@ -234,7 +307,9 @@ FileResult ReadImageFile(const std::string& path, std::optional<Format> forced,
                     path +
                         (IsText(text) ? " is text but neither Intel HEX nor S-records"
                                       : " is neither Intel HEX, S-records nor ELF") +
-                        "; name it .bin or give --format binary to write it as raw bytes.",
+                        (stream ? "; give --format binary to write it as raw bytes."
+                                : "; name it .bin or give --format binary to write it as raw "
+                                  "bytes."),
                     Format::IntelHex,
                     {}};
         }
@@ -250,10 +325,29 @@ FileResult ReadImageFile(const std::string& path, std::optional<Format> forced,
     FileResult result{true, {}, format, {}};
     for (const DecodeWarning& warning : decoded.warnings)
         result.warnings.push_back(where(warning.line) + ": " + warning.text);
+    if (elfEeprom != nullptr && format == Format::Elf) {
+        // The same file a second time: its faults and warnings were said with the first.
+        if (const DecodeResult eeprom = Decode(format, content, *elfEeprom); !eeprom.ok)
+            return {false, where(eeprom.line) + ": " + eeprom.message, format, {}};
+    }
     return result;
 }
 
+} // namespace
+
+FileResult ReadImageFile(const std::string& path, std::optional<Format> forced,
+                         MemoryImage& image) {
+    return ReadImage(path, forced, image, nullptr);
+}
+
+FileResult ReadImageFile(const std::string& path, std::optional<Format> forced, MemoryImage& image,
+                         MemoryImage& elfEeprom) {
+    return ReadImage(path, forced, image, &elfEeprom);
+}
+
 FileResult CheckImageDestination(const std::string& path) {
+    if (IsStandardStream(path))
+        return {};
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
@@ -291,6 +385,11 @@ FileResult WriteImageFile(const std::string& path, const MemoryImage& image, std
         break;
     case Format::Elf:
         return Fail(path, "ELF files are read, not written; choose ihex, srec or binary");
+    }
+    if (IsStandardStream(path)) {
+        if (const int error = WriteAll(STDOUT_FILENO, bytes); error != 0)
+            return Fail(StreamName(path, false), SystemText(error));
+        return {true, {}, format, {}};
     }
     // A FIFO or a device (/dev/stdout, /dev/null) takes the bytes as they are; only a regular
     // file, or none, is replaced whole. A directory is left to the replace, which refuses it.

@@ -41,6 +41,18 @@ struct FileResult {
 // no image format is refused, never taken as raw bytes. A file that decodes but gives no
 // byte of the image's memory is read, with image.SetCount() 0.
 FileResult ReadImageFile(const std::string& path, std::optional<Format> forced, MemoryImage& image);
+// The same, and when the file is ELF its EEPROM data too, from the one read (a pipe can be
+// read only once); elfEeprom is left empty for any other format.
+FileResult ReadImageFile(const std::string& path, std::optional<Format> forced, MemoryImage& image,
+                         MemoryImage& elfEeprom);
+// "-" as a file to read is the standard input and as a file to write the standard output,
+// as the standard tools take it: its bytes read to the end (a terminal is refused, since
+// nobody types an image), or the image written into it as it is. Raw binary has no content
+// to be told by and no name, so it comes through "-" only when forced.
+inline constexpr const char* kStandardStream = "-";
+bool IsStandardStream(const std::string& path);
+// "standard input" or "standard output" for "-", else the path, as messages name a file.
+std::string StreamName(const std::string& path, bool reading);
 // Whether an image could be written at path, checked before a chip is read for it: a
 // regular file (or none) needs a folder where a file can be created, which is tried; a
 // FIFO or a device is taken as it is; a folder is refused.

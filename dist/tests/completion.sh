@@ -104,6 +104,8 @@ expect "write" tarvik-cli --serial 0x1F0 : 2 : le --serial-file sn.txt wr
 expect "lines.vcd" tarvik-cli write blink.rom --serial-file l
 expect "blink.rom" tarvik-cli write --log = b
 expect "lines.vcd" tarvik-cli --simulate --trace-lines l
+expect "--window-timing" tarvik-cli --win
+expect "blink.rom" tarvik-cli write x.elf --eeprom b
 expect "blink.rom images lines.vcd" tarvik-cli -- read ""
 # The adapters by name, the user's own among them; a wiring is the user's to type.
 mkdir -p "$dir/config/tarvik"

@@ -3,10 +3,10 @@
 #include "platform/XdgFolders.h"
 #include "res/Version.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <getopt.h>
+#include <vector>
 
 namespace {
 
@@ -25,88 +25,88 @@ constexpr const char* kToolkitOptionsWithValue[] = {"platform",        "platform
                                                     "dialogs",         "fontengine"};
 constexpr const char* kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-// The option's name without its one or two leading dashes and without "=value"; empty for
-// an argument that is no option.
-std::string OptionName(const std::string& arg, bool& hasValue) {
-    std::size_t start = 0;
-    if (arg.rfind("--", 0) == 0)
-        start = 2;
-    else if (arg.rfind("-", 0) == 0)
-        start = 1;
-    else
-        return {};
-    const std::size_t equals = arg.find('=', start);
-    hasValue = equals != std::string::npos;
-    return arg.substr(start, hasValue ? equals - start : std::string::npos);
-}
-
 } // namespace
 
+// Read with getopt_long_only, which takes -name as --name: the toolkit's options are
+// spelled with one dash (-platform offscreen) as often as with two.
 PlatformOptions ParsePlatformOptions(int& argc, char** argv) {
     PlatformOptions options;
+    enum { kSimulate = 256, kTraceLines, kHelp, kVersion, kToolkitValued, kToolkitFlag };
+    std::vector<option> longOptions = {
+        {"simulate", optional_argument, nullptr, kSimulate},
+        {"trace-lines", required_argument, nullptr, kTraceLines},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+    };
+    for (const char* name : kToolkitOptionsWithValue)
+        longOptions.push_back({name, required_argument, nullptr, kToolkitValued});
+    for (const char* name : kToolkitFlags)
+        longOptions.push_back({name, no_argument, nullptr, kToolkitFlag});
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    // getopt_long_only reorders the array it is given: it works on a copy of the pointers.
+    std::vector<char*> scan(argv, argv + argc);
+    scan.push_back(nullptr);
+    std::vector<char*> kept = {argv[0]};
     auto refuse = [&](const std::string& error) {
         if (options.error.empty())
             options.error = error;
     };
-    int kept = 1;
-    bool optionsEnded = false;
-    // One file at most: the window holds one image.
-    auto takeFile = [&](const std::string& arg) {
-        if (options.file.empty() && !arg.empty())
-            options.file = arg;
-        else
-            refuse("unexpected argument '" + arg + "'");
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (optionsEnded) {
-            takeFile(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--simulate") {
+    optind = 0; // a fresh scan
+    opterr = 0;
+    for (int c;
+         (c = getopt_long_only(argc, scan.data(), ":h", longOptions.data(), nullptr)) != -1;) {
+        // A value given as the next argument moved optind past both.
+        const bool separateValue = optarg != nullptr && optind >= 2 && scan[optind - 1] == optarg;
+        const std::string typed = scan[optind - (separateValue ? 2 : 1)];
+        switch (c) {
+        case kSimulate:
             options.simulate = true;
-        } else if (arg.rfind("--simulate=", 0) == 0) {
-            options.simulate = true;
-            options.statePath = arg.substr(std::strlen("--simulate="));
-            if (options.statePath.empty())
-                options.error = "--simulate= needs a file name";
-        } else if (arg == "--trace-lines" || arg.rfind("--trace-lines=", 0) == 0) {
-            if (arg == "--trace-lines")
-                options.traceLinesPath = i + 1 < argc ? argv[++i] : "";
-            else
-                options.traceLinesPath = arg.substr(std::strlen("--trace-lines="));
-            if (options.traceLinesPath.empty())
-                options.error = "--trace-lines needs a file name";
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else {
-            bool hasValue = false;
-            const std::string name = OptionName(arg, hasValue);
-            const auto is = [&](const char* known) { return name == known; };
-            if (std::any_of(std::begin(kToolkitOptionsWithValue),
-                            std::end(kToolkitOptionsWithValue), is)) {
-                argv[kept++] = argv[i];
-                if (!hasValue) {
-                    if (i + 1 < argc)
-                        argv[kept++] = argv[++i];
-                    else
-                        refuse(arg + " needs a value");
-                }
-            } else if (!hasValue &&
-                       std::any_of(std::begin(kToolkitFlags), std::end(kToolkitFlags), is)) {
-                argv[kept++] = argv[i];
-            } else if (!arg.empty() && arg.front() != '-') {
-                takeFile(arg);
-            } else if (name.empty()) {
-                refuse("unexpected argument '" + arg + "'");
-            } else {
-                refuse("unknown option '" + arg + "'");
+            if (optarg != nullptr) {
+                options.statePath = optarg;
+                if (options.statePath.empty())
+                    refuse("--simulate= needs a file name");
             }
+            break;
+        case kTraceLines:
+            options.traceLinesPath = optarg;
+            if (options.traceLinesPath.empty())
+                refuse("--trace-lines needs a file name");
+            break;
+        case 'h':
+        case kHelp:
+            options.help = true;
+            break;
+        case kVersion:
+            options.version = true;
+            break;
+        case kToolkitValued:
+        case kToolkitFlag:
+            // Left for the toolkit as it was typed.
+            kept.push_back(scan[optind - (separateValue ? 2 : 1)]);
+            if (separateValue)
+                kept.push_back(scan[optind - 1]);
+            break;
+        case ':':
+            refuse((optopt == kTraceLines ? std::string("--trace-lines needs a file name")
+                                          : typed + " needs a value"));
+            break;
+        default:
+            refuse("unknown option '" + typed + "'");
+            break;
         }
     }
-    argc = kept;
+    // One file at most: the window holds one image.
+    for (int i = optind; i < argc; ++i) {
+        const std::string word = scan[static_cast<std::size_t>(i)];
+        if (options.file.empty() && !word.empty())
+            options.file = word;
+        else
+            refuse("unexpected argument '" + word + "'");
+    }
+    argc = static_cast<int>(kept.size());
+    for (int i = 0; i < argc; ++i)
+        argv[i] = kept[static_cast<std::size_t>(i)];
     argv[argc] = nullptr;
     // A real port's lines are not ours to watch.
     if (options.error.empty() && !options.traceLinesPath.empty() && !options.simulate)

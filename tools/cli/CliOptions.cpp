@@ -1,9 +1,9 @@
 #include "tools/cli/CliOptions.h"
 
 #include "isp/Part.h"
+#include "platform/OptionScan.h"
 
 #include <charconv>
-#include <set>
 
 namespace cli {
 
@@ -23,8 +23,8 @@ std::optional<unsigned> Number(const std::string& text, unsigned lowest, unsigne
     return value;
 }
 
-// "1" to "3" for LPT1 to LPT3, or the kernel's device node of the port, /dev/parport0 for
-// LPT1.
+} // namespace
+
 std::optional<int> PortNumber(const std::string& text) {
     const std::string node = "/dev/parport";
     if (text.rfind(node, 0) == 0) {
@@ -38,128 +38,122 @@ std::optional<int> PortNumber(const std::string& text) {
     return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
-} // namespace
-
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
+    using platform::OptionValue;
     CliOptions o;
+    const std::vector<platform::KnownOption> knownOptions = {
+        {"port", 0, OptionValue::Required},        {"simulate", 0, OptionValue::Optional},
+        {"trace-lines", 0, OptionValue::Required}, {"adapter", 0, OptionValue::Required},
+        {"wiring", 0, OptionValue::Required},      {"serial", 0, OptionValue::Required},
+        {"serial-file", 0, OptionValue::Required}, {"log", 0, OptionValue::Required},
+        {"bit-delay", 0, OptionValue::Required},   {"byte-delay", 0, OptionValue::Required},
+        {"sck-us", 0, OptionValue::Required},      {"part", 0, OptionValue::Required},
+        {"format", 0, OptionValue::Required},      {"eeprom", 0, OptionValue::Required},
+        {"window-timing", 0, OptionValue::None},   {"flash-only", 0, OptionValue::None},
+        {"force", 0, OptionValue::None},           {"yes", 0, OptionValue::None},
+        {"keep-eeprom", 0, OptionValue::None},     {"no-erase", 0, OptionValue::None},
+        {"no-verify", 0, OptionValue::None},       {"all", 0, OptionValue::None},
+        {"quiet", 'q', OptionValue::None},         {"verbose", 'v', OptionValue::None},
+        {"help", 'h', OptionValue::None},          {"version", 0, OptionValue::None},
+    };
     std::vector<std::string> words;
-    const std::set<std::string> valued = {"--port",   "--bit-delay",   "--byte-delay",  "--sck-us",
-                                          "--format", "--trace-lines", "--part",        "--adapter",
-                                          "--wiring", "--serial",      "--serial-file", "--log"};
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size() && o.error.empty(); ++i) {
-        std::string arg = arguments[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            words.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        if (const std::size_t eq = arg.find('=');
-            arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (valued.count(arg) != 0 && !hasValue) {
-            if (i + 1 >= arguments.size()) {
-                o.error = arg + " needs a value";
-                break;
-            }
-            value = arguments[++i];
-            hasValue = true;
-        }
-        auto delay = [&](unsigned& target, unsigned lowest, unsigned highest) {
-            if (const auto n = Number(value, lowest, highest))
-                target = *n;
-            else
-                o.error = arg + " takes a whole number from " + std::to_string(lowest) + " to " +
-                          std::to_string(highest) + ", not '" + value + "'";
-        };
-        if (arg == "--port") {
-            if (const auto n = PortNumber(value))
-                o.lpt = *n;
-            else
-                o.error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
-                          "/dev/parport2, not '" +
-                          value + "'";
-        } else if (arg == "--simulate") {
-            o.simulate = true;
-            if (hasValue) {
-                o.statePath = value;
+    o.error = platform::ScanOptions(
+        arguments, knownOptions,
+        [&o](const platform::ScannedOption& option) {
+            const std::string name = option.known->longName;
+            const std::string& value = option.value;
+            std::string error;
+            auto delay = [&](unsigned& target, unsigned lowest, unsigned highest) {
+                if (const auto n = Number(value, lowest, highest))
+                    target = *n;
+                else
+                    error = "--" + name + " takes a whole number from " + std::to_string(lowest) +
+                            " to " + std::to_string(highest) + ", not '" + value + "'";
+            };
+            if (name == "port") {
+                if (const auto n = PortNumber(value))
+                    o.lpt = *n;
+                else
+                    error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
+                            "/dev/parport2, not '" +
+                            value + "'";
+            } else if (name == "simulate") {
+                o.simulate = true;
+                if (option.hasValue) {
+                    o.statePath = value;
+                    if (value.empty())
+                        error = "--simulate= needs a file name";
+                }
+            } else if (name == "trace-lines") {
+                o.traceLinesPath = value;
                 if (value.empty())
-                    o.error = "--simulate= needs a file name";
+                    error = "--trace-lines needs a file name";
+            } else if (name == "serial") {
+                SerialPlacement placement;
+                error = ParseSerialPlacement(value, placement);
+                if (error.empty())
+                    o.serial = placement;
+            } else if (name == "serial-file" || name == "log") {
+                (name == "log" ? o.logPath : o.serialFile) = value;
+                if (value.empty())
+                    error = "--" + name + " needs a file name";
+            } else if (name == "adapter") {
+                o.adapterName = value;
+                if (value.empty())
+                    error = "--adapter needs the name of an adapter ('tarvik-cli adapters' lists "
+                            "them)";
+            } else if (name == "wiring") {
+                o.wiringText = value;
+                if (value.empty())
+                    error = "--wiring needs a wiring such as reset=9,sck=6,mosi=7,miso=10";
+            } else if (name == "bit-delay") {
+                delay(o.bitDelay, 1, 10);
+            } else if (name == "byte-delay") {
+                delay(o.byteDelay, 1, 10);
+            } else if (name == "sck-us") {
+                delay(o.sckUs, 0, 1000);
+            } else if (name == "part") {
+                o.part = value;
+                if (value != "auto" && isp::FindPart(value) == nullptr)
+                    error = "--part takes a part of Tarvik's table (tarvik-cli parts lists them) "
+                            "or auto, not '" +
+                            value + "'";
+            } else if (name == "format") {
+                o.format = formats::ParseFormatName(value);
+                if (!o.format || *o.format == formats::Format::Elf)
+                    error = "--format takes ihex, srec or binary, not '" + value + "'";
+            } else if (name == "eeprom") {
+                o.eepromFile = value;
+                if (value.empty())
+                    error = "--eeprom needs a file name";
+            } else if (name == "window-timing") {
+                o.windowTiming = true;
+            } else if (name == "flash-only") {
+                o.flashOnly = true;
+            } else if (name == "force") {
+                o.force = true;
+            } else if (name == "yes") {
+                o.yes = true;
+            } else if (name == "keep-eeprom") {
+                o.keepEeprom = true;
+            } else if (name == "no-erase") {
+                o.noErase = true;
+            } else if (name == "no-verify") {
+                o.noVerify = true;
+            } else if (name == "all") {
+                o.all = true;
+            } else if (name == "quiet") {
+                o.quiet = true;
+            } else if (name == "verbose") {
+                o.verbose = true;
+            } else if (name == "help") {
+                o.help = true;
+            } else if (name == "version") {
+                o.version = true;
             }
-        } else if (arg == "--trace-lines") {
-            o.traceLinesPath = value;
-            if (value.empty())
-                o.error = "--trace-lines needs a file name";
-        } else if (arg == "--serial") {
-            SerialPlacement placement;
-            o.error = ParseSerialPlacement(value, placement);
-            if (o.error.empty())
-                o.serial = placement;
-        } else if (arg == "--serial-file" || arg == "--log") {
-            (arg == "--log" ? o.logPath : o.serialFile) = value;
-            if (value.empty())
-                o.error = arg + " needs a file name";
-        } else if (arg == "--adapter") {
-            o.adapterName = value;
-            if (value.empty())
-                o.error = "--adapter needs the name of an adapter ('tarvik-cli adapters' lists "
-                          "them)";
-        } else if (arg == "--wiring") {
-            o.wiringText = value;
-            if (value.empty())
-                o.error = "--wiring needs a wiring such as reset=9,sck=6,mosi=7,miso=10";
-        } else if (arg == "--bit-delay") {
-            delay(o.bitDelay, 1, 10);
-        } else if (arg == "--byte-delay") {
-            delay(o.byteDelay, 1, 10);
-        } else if (arg == "--sck-us") {
-            delay(o.sckUs, 0, 1000);
-        } else if (arg == "--part") {
-            o.part = value;
-            if (value != "auto" && isp::FindPart(value) == nullptr)
-                o.error = "--part takes a part of Tarvik's table (tarvik-cli parts lists them) "
-                          "or auto, not '" +
-                          value + "'";
-        } else if (arg == "--format") {
-            o.format = formats::ParseFormatName(value);
-            if (!o.format || *o.format == formats::Format::Elf)
-                o.error = "--format takes ihex, srec or binary, not '" + value + "'";
-        } else if (hasValue) {
-            o.error = arg + " takes no value";
-        } else if (arg == "--spec-timing") {
-            o.specTiming = true;
-        } else if (arg == "--force") {
-            o.force = true;
-        } else if (arg == "--yes") {
-            o.yes = true;
-        } else if (arg == "--keep-eeprom") {
-            o.keepEeprom = true;
-        } else if (arg == "--no-erase") {
-            o.noErase = true;
-        } else if (arg == "--no-verify") {
-            o.noVerify = true;
-        } else if (arg == "--all") {
-            o.all = true;
-        } else if (arg == "-q" || arg == "--quiet") {
-            o.quiet = true;
-        } else if (arg == "-v" || arg == "--verbose") {
-            o.verbose = true;
-        } else if (arg == "-h" || arg == "--help") {
-            o.help = true;
-        } else if (arg == "--version") {
-            o.version = true;
-        } else {
-            o.error = "unknown option '" + arg + "'";
-        }
-    }
+            return error;
+        },
+        words);
     if (!o.error.empty() || o.help || o.version)
         return o;
     if (!o.adapterName.empty() && !o.wiringText.empty()) {
@@ -264,6 +258,12 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     const bool writes = o.command == Command::Write || o.command == Command::EepromWrite;
     if (o.noErase && o.command != Command::Write)
         o.error = "--no-erase goes with write only";
+    else if ((!o.eepromFile.empty() || o.flashOnly) && o.command != Command::Write)
+        o.error = std::string(o.flashOnly ? "--flash-only" : "--eeprom") + " goes with write only";
+    else if (o.eepromFile == "-" && o.file == "-")
+        o.error = "one of FILE and --eeprom's FILE2 may be - (the standard input), not both";
+    else if (!o.eepromFile.empty() && o.flashOnly)
+        o.error = "--eeprom FILE and --flash-only say opposite things: give one of them";
     else if (o.noVerify && !writes)
         o.error = "--no-verify goes with write and eeprom write only";
     else if (o.all && o.command != Command::Read)
@@ -301,7 +301,8 @@ std::string CliUsage(const std::string& program) {
            "  info                  the port, the chip's signature, its lock mode and FSTRT fuse\n"
            "  erase                 chip erase: flash and EEPROM to 0xFF, lock bits cleared\n"
            "  blank                 check that the whole flash reads 0xFF\n"
-           "  write FILE            erase, write FILE into the flash, verify\n"
+           "  write FILE            erase, write FILE into the flash, verify; an ELF file's\n"
+           "                        EEPROM data after it\n"
            "  verify FILE           compare the flash with FILE\n"
            "  read FILE             the whole flash into FILE (trailing 0xFF left out)\n"
            "  eeprom read FILE      the 512-byte EEPROM into FILE\n"
@@ -325,7 +326,8 @@ std::string CliUsage(const std::string& program) {
            "Files are read as Intel HEX, Motorola S-records or ELF (avr-gcc's .elf: the flash\n"
            "and its .eeprom section) by their content, and as raw binary only when named .bin\n"
            "or .raw or given --format binary. Files are written as Intel HEX, or as binary\n"
-           "(.bin, .raw) or S-records (.srec, .s19, .mot) by name.\n"
+           "(.bin, .raw) or S-records (.srec, .s19, .mot) by name. FILE - is the standard\n"
+           "input (raw binary needs --format binary there) or the standard output.\n"
            "\n"
            "Options:\n"
            "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
@@ -342,12 +344,14 @@ std::string CliUsage(const std::string& program) {
            "  --byte-delay F        the wait for a written byte is F x 4 ms (1 to 10, default 1)\n"
            "  --sck-us N            half period of the bit clock in microseconds (default 2,\n"
            "                        for a chip clocked at 1 MHz or more; 0 as fast as the port)\n"
-           "  --spec-timing         exactly the window's timing (slow; no read-back polling)\n"
+           "  --window-timing       exactly the window's timing (slow; no read-back polling)\n"
            "  --format F            ihex, srec or binary: the format of FILE, whatever its name\n"
            "  --part NAME|auto      the chip (a name or short id of 'tarvik-cli parts'); auto,\n"
            "                        the default, takes the part the signature names\n"
            "  --force               go on with a chip whose signature is not the --part's\n"
            "  --yes                 confirm lock, or a fuse that can lock the chip out\n"
+           "  --eeprom FILE2        write: FILE2 into the EEPROM after the flash, verified\n"
+           "  --flash-only          write: leave an ELF file's EEPROM data unwritten\n"
            "  --no-erase            write: do not erase first\n"
            "  --keep-eeprom         write: the EEPROM keeps its bytes through the erase (by\n"
            "                        EESAVE where the part has it, else saved and written back)\n"
@@ -363,6 +367,16 @@ std::string CliUsage(const std::string& program) {
            "  -v, --verbose         the port, the adapter, the timing and the polling in detail\n"
            "  -h, --help            this text\n"
            "  --version             the version and the copyright\n"
+           "\n"
+           "avrdude's command line: " +
+           program +
+           " -p PART -c CABLE -P PORT -U memtype:op:filename[:format] ...\n"
+           "runs every -U in the order given in one session (" +
+           program +
+           " -p 8535 --help says more):\n"
+           "  -p PART  -c CABLE  -P PORT  -U M:O:F[:T]  -e erase  -D no erase  -V no verify\n"
+           "  -F force  -n write nothing  -B half period  -i bit delay  -E reset|noreset\n"
+           "  -C adapters file  -l log file  -q -v (twice: more)  -x refused\n"
            "\n"
            "Your own adapters: $XDG_CONFIG_HOME/tarvik/adapters.conf (default ~/.config), one\n"
            "'NAME = WIRING' per line, 'default = NAME' for the adapter used without --adapter,\n"

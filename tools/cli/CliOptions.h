@@ -5,6 +5,7 @@
 #include "formats/ImageFile.h"
 #include "isp/Adapters.h"
 #include "tools/cli/SerialNumber.h"
+#include "tools/cli/SessionOptions.h"
 
 #include <optional>
 #include <string>
@@ -30,11 +31,15 @@ enum class Command {
     Probe,
     Parts,
     Adapters,
+    Session, // avrdude's command line: its -U operations in one session
 };
 
 struct CliOptions {
     Command command = Command::None;
-    std::string file;                  // write, verify, read, eeprom read/write/verify
+    std::string file;                  // write, verify, read, eeprom read/write/verify; "-"
+                                       // is the standard input or output
+    std::string eepromFile;            // write --eeprom FILE: the EEPROM's file, after the flash
+    bool flashOnly = false;            // write --flash-only: an ELF file's EEPROM data left
     int lockMode = 0;                  // lock: 2 or 3
     bool fstrtOn = false;              // fuse fstrt on|off
     std::string fuseName;              // fuse NAME on|off: the bit's name in lower case
@@ -50,7 +55,7 @@ struct CliOptions {
     unsigned bitDelay = 1;
     unsigned byteDelay = 1;
     unsigned sckUs = 2;
-    bool specTiming = false;
+    bool windowTiming = false;
     bool force = false;
     bool yes = false;
     bool noErase = false;
@@ -74,8 +79,14 @@ struct CliOptions {
     isp::Adapter adapter = isp::DefaultAdapter();
     std::vector<isp::Adapter> knownAdapters;
 
+    SessionOptions session; // Session: the operations and avrdude's switches
+
     std::string error; // not empty when the command line is not understood
 };
+
+// "1" to "3" for LPT1 to LPT3 (also "lpt2", "LPT2"), or the kernel's device node of the
+// port, /dev/parport0 for LPT1; nullopt for anything else.
+std::optional<int> PortNumber(const std::string& text);
 
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 std::string CliUsage(const std::string& program);

@@ -5,6 +5,7 @@
 #include "isp/Instructions.h"
 #include "isp/PartOperations.h"
 #include "isp/RunControl.h"
+#include "tools/cli/AvrdudeSession.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/FuseGuard.h"
@@ -91,36 +92,49 @@ private:
 
     // Reads the command's file before anything is sent to the chip: a file that cannot be
     // read ends the command with nothing done. Its warnings are said even with -q.
-    MemoryImage ReadFile(Memory memory) {
+    // elfEeprom, when given, receives an ELF file's EEPROM data.
+    MemoryImage ReadFile(Memory memory, MemoryImage* elfEeprom = nullptr) {
+        return ReadFileAt(memory, m_o.file, m_fileFormat, elfEeprom);
+    }
+    MemoryImage ReadFileAt(Memory memory, const std::string& path, std::string& formatName,
+                           MemoryImage* elfEeprom = nullptr) {
         MemoryImage image(memory, MemoryCapacity(memory, ChosenPart(m_o)));
-        const formats::FileResult r = formats::ReadImageFile(m_o.file, m_o.format, image);
+        const formats::FileResult r =
+            elfEeprom != nullptr ? formats::ReadImageFile(path, m_o.format, image, *elfEeprom)
+                                 : formats::ReadImageFile(path, m_o.format, image);
         if (!r.ok)
             throw Failure{kUsageOrFile, r.message};
         for (const std::string& warning : r.warnings)
             std::fprintf(m_c.err, "tarvik-cli: warning: %s\n", warning.c_str());
-        m_fileFormat = formats::FormatName(r.format);
-        Verbose(m_o.file + ": " + m_fileFormat + ", " + std::to_string(image.SetCount()) +
-                " bytes for the " + MemoryName(memory));
+        formatName = formats::FormatName(r.format);
+        Verbose(formats::StreamName(path, true) + ": " + formatName + ", " +
+                std::to_string(image.SetCount()) + " bytes for the " + MemoryName(memory));
         // With --part the file is judged before the port is opened.
         if (const isp::Part* chosen = ChosenPart(m_o))
-            RequireFits(image, *chosen);
+            RequireFits(image, *chosen, path);
         return image;
     }
 
     // "blink.rom (Intel HEX)": the file as the summary names it.
-    std::string FileAndFormat() const { return m_o.file + " (" + m_fileFormat + ")"; }
+    std::string FileAndFormat() const {
+        return formats::StreamName(m_o.file, true) + " (" + m_fileFormat + ")";
+    }
 
     // A file without a byte for the memory leaves it as it is and succeeds, so that a
     // Makefile's step for a program without EEPROM data goes through; true when said so.
     bool NothingFor(const MemoryImage& image, const char* done) {
         if (image.SetCount() != 0)
             return false;
-        Summary(m_o.file + " holds no " + MemoryName(image.Kind()) + " data: nothing " + done);
+        Summary(formats::StreamName(m_o.file, true) + " holds no " + MemoryName(image.Kind()) +
+                " data: nothing " + done);
         return true;
     }
 
     // An image that reaches beyond the part's memory ends the command with status 2.
     void RequireFits(const MemoryImage& image, const isp::Part& part) {
+        RequireFits(image, part, m_o.file);
+    }
+    void RequireFits(const MemoryImage& image, const isp::Part& part, const std::string& path) {
         const std::size_t size =
             image.Kind() == Memory::Flash ? part.nFlashBytes : part.nEepromBytes;
         if (image.End() <= size)
@@ -128,14 +142,15 @@ private:
         // The file reader's own words for a file too large for this memory, where it has
         // them ("the file has 600 bytes, more than the 512 of the 512-byte EEPROM").
         MemoryImage sized(image.Kind(), size);
-        if (const formats::FileResult r = formats::ReadImageFile(m_o.file, m_o.format, sized);
-            !r.ok)
-            throw Failure{kUsageOrFile, r.message};
+        if (path != "-") // a standard input already read cannot be read again
+            if (const formats::FileResult r = formats::ReadImageFile(path, m_o.format, sized);
+                !r.ok)
+                throw Failure{kUsageOrFile, r.message};
         throw Failure{kUsageOrFile,
                       Format("%s reaches %s byte 0x%04zX: the file holds %zu bytes of %s, the "
                              "%s's %s has %zu.",
-                             m_o.file.c_str(), MemoryName(image.Kind()), image.End() - 1,
-                             image.End(), MemoryName(image.Kind()), part.name,
+                             formats::StreamName(path, true).c_str(), MemoryName(image.Kind()),
+                             image.End() - 1, image.End(), MemoryName(image.Kind()), part.name,
                              MemoryName(image.Kind()), size)};
     }
 
@@ -320,10 +335,13 @@ private:
     void SaveFile(const MemoryImage& image, std::size_t end) {
         const formats::Format format = m_o.format.value_or(formats::FormatForName(m_o.file));
         const formats::FileResult r = formats::WriteImageFile(m_o.file, image, end, format);
+        // A reader of the standard output that went away is a closed output, as for info.
+        if (!r.ok && Programmer::StopSignal() == SIGPIPE)
+            throw Interrupted{SIGPIPE};
         if (!r.ok)
             throw Failure{kUsageOrFile, r.message};
         Summary(Format("Read %zu bytes of the %s into %s (%s) in %.1f s.", end,
-                       MemoryName(image.Kind()), m_o.file.c_str(),
+                       MemoryName(image.Kind()), formats::StreamName(m_o.file, false).c_str(),
                        formats::FormatName(format).c_str(), Seconds()));
     }
 
@@ -399,6 +417,7 @@ int CommandRun::Run() {
         return Parts();
     case cli::Command::Probe:
     case cli::Command::Adapters:
+    case cli::Command::Session:
     case cli::Command::None:
         break;
     }
@@ -508,19 +527,51 @@ int CommandRun::Blank() {
     return kDone;
 }
 
+// The flash from FILE, then the EEPROM from --eeprom's file or from the ELF file's .eeprom
+// section, in one session: after the erase, which clears the EEPROM too.
 int CommandRun::Write() {
     m_station.OpenLog();
-    MemoryImage image = ReadFile(Memory::Flash);
-    if (NothingFor(image, "written"))
+    MemoryImage elfEeprom(Memory::Eeprom, MemoryCapacity(Memory::Eeprom, ChosenPart(m_o)));
+    MemoryImage image = ReadFile(Memory::Flash, &elfEeprom);
+    std::optional<MemoryImage> eeprom;
+    std::string eepromName;
+    std::string eepromFormat;
+    std::size_t elfEepromLeft = 0; // the ELF file's EEPROM bytes that are not written
+    if (m_o.flashOnly || !m_o.eepromFile.empty()) {
+        elfEepromLeft = elfEeprom.SetCount();
+    } else if (elfEeprom.SetCount() != 0) {
+        if (const isp::Part* chosen = ChosenPart(m_o))
+            RequireFits(elfEeprom, *chosen);
+        eeprom = elfEeprom;
+        eepromName = m_o.file;
+        eepromFormat = m_fileFormat;
+    }
+    if (!m_o.eepromFile.empty()) {
+        eeprom = ReadFileAt(Memory::Eeprom, m_o.eepromFile, eepromFormat);
+        eepromName = m_o.eepromFile;
+    }
+    const auto sayLeft = [&] {
+        if (elfEepromLeft != 0)
+            Summary(Format("The %zu bytes of EEPROM data in %s were not written (%s).",
+                           elfEepromLeft, formats::StreamName(m_o.file, true).c_str(),
+                           m_o.flashOnly ? "--flash-only" : "--eeprom gave the EEPROM's file"));
+    };
+    if (!eeprom && NothingFor(image, "written")) {
+        sayLeft();
         return kDone;
+    }
     m_station.TakeSerial();
     MemoryImage serialEeprom(Memory::Eeprom);
     m_station.PlaceSerial(image, serialEeprom);
+    const bool flashData = image.SetCount() != 0;
     const ChipIdentity chip = Start();
     m_station.ChipIdentified(chip, *m_part);
     RequireFits(image, *m_part);
     std::optional<MemoryImage> kept; // the EEPROM read before the erase, to write back
-    if (m_o.noErase)
+    if (eeprom)
+        RequireFits(*eeprom, *m_part, eepromName);
+    // Without flash data there is nothing to erase for: the EEPROM's bytes are written over.
+    if (m_o.noErase || !flashData)
         RequireProgrammable(chip);
     else if (m_o.keepEeprom)
         kept = EraseKeepingEeprom(chip);
@@ -529,13 +580,18 @@ int CommandRun::Write() {
     std::size_t skipped = 0;
     std::size_t written = 0;
     std::size_t verified = 0;
+    std::size_t eepromWritten = 0;
+    std::size_t eepromUnchanged = 0;
+    std::size_t eepromVerified = 0;
     std::string eepromSaid;
     // From the erase to the write-back the EEPROM lives in its file: whatever ends the
     // command meanwhile, the user hears where it is.
     try {
-        written = WriteFlash(image, skipped);
-        if (!m_o.noVerify)
-            verified = Verify(image);
+        if (flashData) {
+            written = WriteFlash(image, skipped);
+            if (!m_o.noVerify)
+                verified = Verify(image);
+        }
         if (kept) {
             std::size_t unchanged = 0;
             const std::size_t back = WriteEeprom(*kept, unchanged);
@@ -546,8 +602,13 @@ int CommandRun::Write() {
         } else if (m_o.keepEeprom) {
             eepromSaid = " The EEPROM was kept by EESAVE.";
         }
+        if (eeprom && eeprom->SetCount() != 0) {
+            eepromWritten = WriteEeprom(*eeprom, eepromUnchanged);
+            if (!m_o.noVerify)
+                eepromVerified = Verify(*eeprom);
+        }
         // The erase left the EEPROM blank (or kept it), so a serial number there is written
-        // after the flash.
+        // after the flash (and after the EEPROM's file, over its bytes at the number's place).
         if (serialEeprom.SetCount() != 0) {
             std::size_t unchanged = 0;
             WriteEeprom(serialEeprom, unchanged);
@@ -564,9 +625,20 @@ int CommandRun::Write() {
     m_station.ChipVerified();
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
-    Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.", written,
-                   FileAndFormat().c_str(), skipped, verified, Seconds()) +
-            eepromSaid);
+    if (flashData)
+        Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.",
+                       written, FileAndFormat().c_str(), skipped, verified, Seconds()) +
+                eepromSaid);
+    else
+        NothingFor(image, "written");
+    if (eeprom && eeprom->SetCount() != 0)
+        Summary(Format("Wrote %zu EEPROM bytes from %s (%s), skipped %zu (unchanged), verified "
+                       "%zu.",
+                       eepromWritten, formats::StreamName(eepromName, true).c_str(),
+                       eepromFormat.c_str(), eepromUnchanged, eepromVerified));
+    else if (eeprom)
+        Summary(formats::StreamName(eepromName, true) + " holds no EEPROM data: nothing written");
+    sayLeft();
     if (const std::string serial = m_station.SerialSummary(); !serial.empty())
         Summary(serial);
     return kDone;
@@ -894,6 +966,8 @@ int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind
 int RunCommand(CommandContext& context) {
     if (context.options.command == cli::Command::Probe)
         return RunProbe(context);
+    if (context.options.command == cli::Command::Session)
+        return RunSession(context);
     CommandRun command(context);
     return command.RunLogged();
 }

@@ -95,7 +95,7 @@ std::string KernelFinding(int lpt) {
 
 Programmer::Programmer(const CliOptions& options)
     : m_options(options), m_windowBit(options.bitDelay), m_windowByte(options.byteDelay) {
-    if (options.specTiming) {
+    if (options.windowTiming) {
         m_window = std::make_unique<isp::WindowTiming>(m_windowBit, m_windowByte);
         m_timing = m_window.get();
     } else {

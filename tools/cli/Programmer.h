@@ -45,7 +45,7 @@ public:
     CParallelPort& Port() { return *m_port; }
     isp::SerialLink& Link() { return *m_link; }
     isp::TimingPolicy& Timing() { return *m_timing; }
-    // The fast timing's record of writes, or nullptr with --spec-timing.
+    // The fast timing's record of writes, or nullptr with --window-timing.
     isp::FastTiming* Fast() { return m_fast.get(); }
     std::string TimingDescription() const;
 

@@ -8,6 +8,7 @@
 #include "platform/startup/SimulationSetup.h"
 #include "res/Version.h"
 #include "tools/cli/AdapterChoice.h"
+#include "tools/cli/AvrdudeOptions.h"
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
@@ -21,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,8 +41,9 @@ int Run(const cli::CliOptions& options) {
     std::string message;
     {
         cli::Programmer programmer(options);
-        cli::TerminalProgress progress(stderr,
-                                       cli::TerminalProgress::ModeFor(stderr, options.quiet));
+        cli::TerminalProgress progress(
+            stderr,
+            cli::TerminalProgress::ModeFor(stderr, options.quiet || options.session.noProgress));
         cli::CommandContext context{options, programmer, progress, stdout, stderr};
         try {
             status = cli::RunCommand(context);
@@ -79,9 +83,16 @@ std::vector<platform::FileInUse> FilesOfTheCommand(const cli::CliOptions& option
 }
 
 // Commands that only read the chip: on the simulated PC they may run where the chip's
-// state cannot be locked because no file can be made there (a read-only disk).
-bool ChangesNothing(cli::Command command) {
-    switch (command) {
+// state cannot be locked because no file can be made there (a read-only disk). A session of
+// -U operations with -n, or without a write or an erase, is one of them.
+bool ChangesNothing(const cli::CliOptions& options) {
+    if (options.command == cli::Command::Session) {
+        bool writes = options.session.erase;
+        for (const cli::MemoryOperation& operation : options.session.operations)
+            writes = writes || operation.op == 'w';
+        return options.session.noWrite || !writes;
+    }
+    switch (options.command) {
     case cli::Command::Info:
     case cli::Command::Blank:
     case cli::Command::Verify:
@@ -117,30 +128,52 @@ int WithOutputDelivered(int status) {
 } // namespace
 
 int main(int argc, char** argv) {
-    cli::CliOptions options = cli::ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // avrdude's command line, as AVR Makefiles give it, or tarvik-cli's own.
+    const bool avrdude = cli::LooksLikeAvrdude(arguments);
+    cli::CliOptions options =
+        avrdude ? cli::ParseAvrdudeOptions(arguments) : cli::ParseCliOptions(arguments);
     if (!options.error.empty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, options.error.c_str(),
                      kProgram);
         return cli::kUsageOrFile;
     }
     if (options.help) {
-        std::fputs(cli::CliUsage(kProgram).c_str(), stdout);
+        std::fputs((avrdude ? cli::AvrdudeUsage(kProgram) : cli::CliUsage(kProgram)).c_str(),
+                   stdout);
         return cli::kDone;
     }
     if (options.version) {
         std::printf("%s %s\n%s\n", kProgram, res::kVersionText, res::kCopyrightText);
         return cli::kDone;
     }
-    // The user's adapters file is read whole before anything else: a line it cannot read
-    // ends the command here, before the port or the chip is touched.
-    const isp::UserAdaptersResult user = isp::ReadUserAdapters(isp::UserAdaptersPath());
+    // -l: everything said on standard error from here on goes into the log file instead.
+    if (!options.session.logFile.empty() &&
+        std::freopen(options.session.logFile.c_str(), "w", stderr) == nullptr) {
+        const int error = errno;
+        // stderr is closed now; the reason goes where a terminal still sees it.
+        std::fprintf(stdout, "%s: -l %s: %s\n", kProgram, options.session.logFile.c_str(),
+                     std::strerror(error));
+        return cli::kUsageOrFile;
+    }
+    // The user's adapters file (or -C's) is read whole before anything else: a line it
+    // cannot read ends the command here, before the port or the chip is touched.
+    const std::string& adaptersFile = options.session.adaptersFile;
+    if (!adaptersFile.empty() && ::access(adaptersFile.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "%s: -C %s: %s\n", kProgram, adaptersFile.c_str(),
+                     std::strerror(errno));
+        return cli::kUsageOrFile;
+    }
+    const isp::UserAdaptersResult user =
+        isp::ReadUserAdapters(adaptersFile.empty() ? isp::UserAdaptersPath() : adaptersFile);
     if (!user.ok) {
         std::fprintf(stderr, "%s: %s\n", kProgram, user.message.c_str());
         return cli::kUsageOrFile;
     }
     const isp::AdapterCatalogue catalogue(user.adapters);
     if (const std::string problem = cli::ChooseAdapter(options, catalogue); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\nTry '%s adapters'.\n", kProgram, problem.c_str(), kProgram);
+        std::fprintf(stderr, "%s: %s\nTry '%s'.\n", kProgram, problem.c_str(),
+                     avrdude ? "tarvik-cli -c ?" : "tarvik-cli adapters");
         return cli::kUsageOrFile;
     }
     if (options.command == cli::Command::Adapters) {
@@ -165,8 +198,8 @@ int main(int argc, char** argv) {
             return cli::kUsageOrFile;
         }
         simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath,
-                           ChangesNothing(options.command) ? SimulatedPcSession::Use::ReadOnly
-                                                           : SimulatedPcSession::Use::Change);
+                           ChangesNothing(options) ? SimulatedPcSession::Use::ReadOnly
+                                                   : SimulatedPcSession::Use::Change);
         // Another program on the same chip, or a lock that cannot be had: the simulated
         // port is as busy as a real one that another program has claimed. A state path
         // that is not a file is a file error.

@@ -1,5 +1,7 @@
 #include "tools/transfer/TransferOptions.h"
 
+#include "platform/OptionScan.h"
+
 #include <charconv>
 
 namespace {
@@ -18,59 +20,35 @@ bool ParseNumber(const std::string& text, int low, int high, int& value) {
 } // namespace
 
 TransferOptions ParseTransferOptions(const std::vector<std::string>& arguments) {
+    using platform::OptionValue;
     TransferOptions options;
+    const std::vector<platform::KnownOption> knownOptions = {
+        {"help", 'h', OptionValue::None},   {"version", 0, OptionValue::None},
+        {"simulate", 0, OptionValue::None}, {"port", 0, OptionValue::Required},
+        {"wait", 0, OptionValue::Required}, {"trace-lines", 0, OptionValue::Required},
+    };
     std::vector<std::string> words;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        // "--name value" and "--name=value" alike.
-        auto value = [&](const std::string& name, std::string& out) {
-            if (argument == name) {
-                if (i + 1 >= arguments.size())
-                    return false;
-                out = arguments[++i];
-                return true;
-            }
-            out = argument.substr(name.size() + 1);
-            return true;
-        };
-        auto is = [&](const std::string& name) {
-            return argument == name || argument.rfind(name + "=", 0) == 0;
-        };
-
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--simulate") {
-            options.simulate = true;
-        } else if (is("--port")) {
-            std::string text;
-            if (!value("--port", text) || !ParseNumber(text, 1, 8, options.port)) {
-                options.error = "--port needs an LPT number from 1 to 8";
-                return options;
-            }
-        } else if (is("--wait")) {
-            std::string text;
-            if (!value("--wait", text) || !ParseNumber(text, 0, 3600, options.waitSeconds)) {
-                options.error = "--wait needs a number of seconds from 0 to 3600";
-                return options;
-            }
-        } else if (is("--trace-lines")) {
-            if (!value("--trace-lines", options.traceLinesPath) || options.traceLinesPath.empty()) {
-                options.error = "--trace-lines needs a file name";
-                return options;
-            }
-        } else if (argument == "--") {
-            words.insert(words.end(), arguments.begin() + static_cast<long>(i) + 1,
-                         arguments.end());
-            break;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            options.error = "unknown option '" + argument + "'";
-            return options;
-        } else {
-            words.push_back(argument);
-        }
-    }
+    options.error = platform::ScanOptions(
+        arguments, knownOptions,
+        [&options](const platform::ScannedOption& option) -> std::string {
+            const std::string name = option.known->longName;
+            if (name == "help")
+                options.help = true;
+            else if (name == "version")
+                options.version = true;
+            else if (name == "simulate")
+                options.simulate = true;
+            else if (name == "port" && !ParseNumber(option.value, 1, 8, options.port))
+                return "--port needs an LPT number from 1 to 8";
+            else if (name == "wait" && !ParseNumber(option.value, 0, 3600, options.waitSeconds))
+                return "--wait needs a number of seconds from 0 to 3600";
+            else if (name == "trace-lines" && (options.traceLinesPath = option.value).empty())
+                return "--trace-lines needs a file name";
+            return {};
+        },
+        words);
+    if (!options.error.empty())
+        return options;
     if (options.help || options.version)
         return options;
 

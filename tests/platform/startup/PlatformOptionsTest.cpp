@@ -62,6 +62,9 @@ TEST(PlatformOptionsTest, OneArgumentThatIsNoOptionIsTheFileToOpen) {
          "build/blink.rom",
          {"-platform", "offscreen"}},
         {{"--", "-odd.rom"}, "-odd.rom", {}},
+        {{"blink.rom", "--platform=offscreen", "-style", "Fusion", "-sync"},
+         "blink.rom",
+         {"--platform=offscreen", "-style", "Fusion", "-sync"}},
         {{"--simulate", "--", "--simulate"}, "--simulate", {}},
         {{"--simulate"}, "", {}},
     };

@@ -31,6 +31,24 @@ TEST(CliOptions, OptionsStandBeforeOrAfterTheCommandAndDashDashEndsThem) {
     EXPECT_EQ(o.sckUs, 0u);
     EXPECT_TRUE(o.noVerify);
 
+    // Both memories in one write; "-" is a file name (the standard stream), not an option.
+    const auto both = ParseCliOptions(
+        Words({"write", "-", "--eeprom", "e.eep", "--window-timing", "--format=ihex"}));
+    ASSERT_EQ(both.error, "");
+    EXPECT_EQ(both.file, "-");
+    EXPECT_EQ(both.eepromFile, "e.eep");
+    EXPECT_TRUE(both.windowTiming);
+    EXPECT_FALSE(both.flashOnly);
+    EXPECT_TRUE(ParseCliOptions(Words({"write", "x.elf", "--flash-only"})).flashOnly);
+
+    // getopt_long's forms: short options together, a long name by a beginning only it has.
+    const auto together = ParseCliOptions(Words({"-qv", "info", "--sim=/tmp/t.hex"}));
+    ASSERT_EQ(together.error, "");
+    EXPECT_TRUE(together.quiet && together.verbose);
+    EXPECT_EQ(together.statePath, "/tmp/t.hex");
+    EXPECT_NE(ParseCliOptions(Words({"info", "--no"})).error.find("unknown option '--no'"),
+              std::string::npos); // --no-erase or --no-verify: said as not understood
+
     const auto dash = ParseCliOptions(Words({"read", "--", "-odd-name.hex"}));
     ASSERT_EQ(dash.error, "");
     EXPECT_EQ(dash.file, "-odd-name.hex");
@@ -104,6 +122,12 @@ TEST(CliOptions, WhatACommandDoesNotTakeIsRefused) {
         {{"fuse", "high"}, "fuse takes read"},
         {{"read", "x", "--keep-eeprom"}, "--keep-eeprom goes with write only"},
         {{"write", "x", "--keep-eeprom", "--no-erase"}, "--keep-eeprom goes with an erase"},
+        {{"read", "x", "--eeprom", "e.hex"}, "--eeprom goes with write only"},
+        {{"verify", "x", "--flash-only"}, "--flash-only goes with write only"},
+        {{"write", "x", "--eeprom", "e.hex", "--flash-only"}, "say opposite things"},
+        {{"write", "-", "--eeprom", "-"}, "may be - (the standard input), not both"},
+        {{"write", "x", "--eeprom"}, "--eeprom needs a value"},
+        {{"write", "x", "--spec-timing"}, "unknown option '--spec-timing'"},
         {{"info", "--bit-delay", "0"}, "--bit-delay takes a whole number from 1 to 10, not '0'"},
         {{"info", "--byte-delay"}, "--byte-delay needs a value"},
         {{"read", "x", "--format", "elf"}, "--format takes ihex, srec or binary, not 'elf'"},

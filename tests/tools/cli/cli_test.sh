@@ -134,8 +134,35 @@ formats_elf)
     head -c 512 /dev/urandom > "$dir/ee.bin"
     "$make_elf" "$dir/full.elf" "$dir/full.bin" "$dir/ee.bin"
     fast run "write full.elf" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.elf"
+    expect_text "the ELF's EEPROM said" "$dir/err" "EEPROM bytes from $dir/full.elf (ELF), skipped"
+    expect_text "the ELF's EEPROM verified" "$dir/err" "(unchanged), verified 512."
     run "read after elf" 0 "$cli" "$sim" --sck-us 0 read --all "$dir/back.bin"
     same_bytes "elf flash round trip" "$dir/full.bin" "$dir/back.bin"
+    run "eeprom read after write of the elf" 0 "$cli" "$sim" eeprom read "$dir/ee-written.bin"
+    same_bytes "write of an elf writes its eeprom" "$dir/ee.bin" "$dir/ee-written.bin"
+    # --flash-only: the erase clears the EEPROM and nothing writes it again; the summary says
+    # what was left.
+    fast run "write --flash-only" 0 "$cli" "$sim" --sck-us 0 write --flash-only "$dir/full.elf"
+    expect_text "flash-only said" "$dir/err" \
+        "The 512 bytes of EEPROM data in $dir/full.elf were not written (--flash-only)."
+    run "eeprom read after --flash-only" 0 "$cli" "$sim" eeprom read "$dir/ee-erased.bin"
+    head -c 512 /dev/zero | tr '\0' '\377' > "$dir/ee-ff.bin"
+    same_bytes "--flash-only leaves the erased eeprom" "$dir/ee-ff.bin" "$dir/ee-erased.bin"
+    # write FILE --eeprom FILE2: both memories in one session; the ELF's own EEPROM data,
+    # which FILE2 replaces, is said as not written.
+    head -c 100 /dev/urandom | tr '\377' '\001' > "$dir/ee2.bin" # no 0xFF: each byte is written
+    fast run "write --eeprom" 0 "$cli" "$sim" --sck-us 0 write "$dir/full.elf" --eeprom "$dir/ee2.bin"
+    expect_text "--eeprom summary" "$dir/err" "Wrote 100 EEPROM bytes from $dir/ee2.bin (binary)"
+    expect_text "--eeprom leaves the elf's" "$dir/err" "were not written (--eeprom gave the EEPROM's file)."
+    run "eeprom verify ee2" 0 "$cli" "$sim" eeprom verify "$dir/ee2.bin"
+    run "verify after --eeprom" 0 "$cli" "$sim" verify "$dir/full.elf"
+    # A second file too large for the EEPROM is refused before the chip is touched.
+    head -c 600 /dev/urandom > "$dir/ee-big.bin"
+    cp "$state" "$dir/state-before"
+    run "write --eeprom too large" 2 "$cli" "$sim" write "$dir/full.elf" --eeprom "$dir/ee-big.bin"
+    same_bytes "a refused --eeprom touches nothing" "$state" "$dir/state-before"
+    run "--eeprom with --flash-only" 2 "$cli" "$sim" write "$dir/full.elf" --eeprom "$dir/ee2.bin" --flash-only
+    run "--eeprom with read" 2 "$cli" "$sim" read "$dir/x.hex" --eeprom "$dir/ee2.bin"
     fast run "eeprom write full.elf" 0 "$cli" "$sim" --sck-us 0 eeprom write "$dir/full.elf"
     run "eeprom read after elf" 0 "$cli" "$sim" eeprom read "$dir/ee-back.bin"
     same_bytes "elf eeprom round trip" "$dir/ee.bin" "$dir/ee-back.bin"
@@ -235,7 +262,7 @@ polling)
     run "write --no-verify" 0 "$cli" "$sim" write --no-verify "$blink"
     expect_text "no-verify" "$dir/err" "verified 0"
     # The window's timing writes without polling, and the verify still checks.
-    run "the window's timing" 0 "$cli" "$sim" --spec-timing write "$blink"
+    run "the window's timing" 0 "$cli" "$sim" --window-timing write "$blink"
     ;;
 records)
     # A bad record: the file and its line, status 2, and the chip untouched.
@@ -398,7 +425,7 @@ sigint)
     # Whichever command is stopped, it leaves the chip out of reset: probe drives the lines by
     # hand, and is stopped here during its reset sequence (the line after "Lines" waits for
     # the enable, which comes after some hundred milliseconds of the reset sequence's waits).
-    signalled out "Lines " INT env --default-signal=INT "$cli" "$sim" --spec-timing \
+    signalled out "Lines " INT env --default-signal=INT "$cli" "$sim" --window-timing \
         --trace-lines "$dir/probe.vcd" probe
     [ "$status" = 130 ] || fail "SIGINT during probe: exit status $status, expected 130"
     [ "$(last_level "$dir/probe.vcd" RESET)" = 1 ] || fail "probe stopped with RESET held low"
@@ -407,6 +434,49 @@ sigint)
     signalled err Erasing HUP env --ignore-signal=HUP TARVIK_SIM_CHIP=flash-write-us=20000 \
         "$cli" "$sim" --byte-delay 6 write "$blink"
     [ "$status" = 0 ] || fail "SIGHUP under nohup: exit status $status, expected 0"
+    ;;
+stdio)
+    # - is the standard input and output: read - | write - through a pipe, any record
+    # format detected, raw binary only with --format; progress and summary stay on stderr.
+    fast run "write blink" 0 "$cli" "$sim" write "$blink"
+    "$cli" "$sim" read - > "$dir/piped.hex" 2> "$dir/err" || fail "read -: exit status $?"
+    expect_text "read - summary" "$dir/err" "Read 150 bytes of the flash into standard output (Intel HEX)"
+    run "verify the piped image" 0 "$cli" "$sim" verify "$dir/piped.hex"
+    grep -q '^:' "$dir/piped.hex" || fail "read -: no Intel HEX on stdout"
+    grep -q 'Reading' "$dir/piped.hex" && fail "read -: progress on stdout"
+    # One chip copied into another through a pipe (a second simulated chip: one program at a
+    # time holds a chip, as one holds a port).
+    other="--simulate=$dir/other.hex"
+    "$cli" "$sim" read --format srec - | "$cli" "$other" write - > "$dir/out" 2> "$dir/err" ||
+        fail "read - | write -: exit status $?"
+    expect_text "write - summary" "$dir/err" "from standard input (S-record)"
+    run "the copy holds blink" 0 "$cli" "$other" verify "$blink"
+    run "erase" 0 "$cli" "$sim" erase
+    "$cli" "$sim" write - < "$dir/piped.hex" > "$dir/out" 2> "$dir/err" || fail "write -: exit status $?"
+    expect_text "write - summary" "$dir/err" "from standard input (Intel HEX)"
+    run "verify after write -" 0 "$cli" "$sim" verify "$blink"
+    # Raw binary through a pipe: refused without --format, taken with it.
+    head -c 512 /dev/urandom > "$dir/ee.bin"
+    run "eeprom write - of raw bytes" 2 sh -c '"$0" "$1" eeprom write - < "$2"' "$cli" "$sim" "$dir/ee.bin"
+    expect_text "raw needs --format" "$dir/err" "give --format binary to write it as raw bytes."
+    run "eeprom write - --format binary" 0 sh -c '"$0" "$1" --format binary eeprom write - < "$2"' \
+        "$cli" "$sim" "$dir/ee.bin"
+    "$cli" "$sim" --format binary eeprom read - > "$dir/ee-back.bin" 2> "$dir/err" ||
+        fail "eeprom read -: exit status $?"
+    same_bytes "eeprom through the pipes" "$dir/ee.bin" "$dir/ee-back.bin"
+    "$cli" "$sim" --format binary eeprom read - | "$cli" "$other" --format binary eeprom write - \
+        > "$dir/out" 2> "$dir/err" || fail "eeprom read - | eeprom write -: exit status $?"
+    run "the copy's eeprom" 0 "$cli" "$other" eeprom verify "$dir/ee.bin"
+    # An ELF file through the pipe brings its EEPROM data with it.
+    "$make_elf" "$dir/small.elf" "$dir/ee.bin" "$dir/ee.bin"
+    run "erase" 0 "$cli" "$sim" erase
+    fast run "write - of an ELF" 0 sh -c '"$0" "$1" write - < "$2"' "$cli" "$sim" "$dir/small.elf"
+    expect_text "elf eeprom from stdin" "$dir/err" "EEPROM bytes from standard input (ELF)"
+    run "eeprom verify after elf from stdin" 0 "$cli" "$sim" eeprom verify "$dir/ee.bin"
+    # Nothing piped in: an empty input is a file error, and the chip is untouched.
+    run "write - of nothing" 2 sh -c '"$0" "$1" write - < /dev/null' "$cli" "$sim"
+    expect_text "empty stdin" "$dir/err" "standard input: the file is empty"
+    run "both from stdin" 2 "$cli" "$sim" write - --eeprom -
     ;;
 pipe)
     # The reader of the output goes away during a write (head takes the first progress line
@@ -648,7 +718,7 @@ assert cables == ["stk200", "wiring reset=3,sck=2,mosi=1,miso=10"], cables
     # have put its number into the chip, which is then never handed out again.
     echo 20 > "$sn"
     slow="TARVIK_SIM_CHIP=flash-write-us=20000"
-    signalled TERM 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn" \
+    signalled err Erasing TERM env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn" \
         --log "$dir/stopped.jsonl"
     [ "$status" = 143 ] || fail "stopped write: status $status"
     python3 -c 'import json, sys
@@ -656,7 +726,7 @@ r = json.loads(open(sys.argv[1]).read())
 assert (r["result"], r["message"], r["serial"]) == ("stopped", "stopped by SIGTERM", None), r
 ' "$dir/stopped.jsonl" || fail "stopped write: its log line"
     { [ "$(cat "$sn")" = 20 ] && [ ! -e "$sn.taken" ]; } || fail "a stopped write used up its number"
-    signalled KILL 0.7 env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    signalled err Erasing KILL env "$slow" "$cli" "$sim" --byte-delay 10 write "$blink" --serial 0x1F0:2 --serial-file "$sn"
     grep -q '^20 taken ' "$sn.taken" || fail "the killed write's number is not kept: $(cat "$sn.taken")"
     run "write after a crash" 0 "$cli" "$sim" write "$blink" --serial 0x1F0:2:be --serial-file "$sn"
     [ "$(serial_at "$state")" = 0015 ] || fail "after a crash: the EEPROM reads $(serial_at "$state")"
