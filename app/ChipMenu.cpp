@@ -23,10 +23,11 @@ std::string ChipInformationText(const isp::ChipIdentity& chip) {
         text = "Signature: " + isp::SignatureText(chip.signature) + " (" +
                isp::SignatureMeaning(chip.signature) + ")\n";
     text += "Lock mode: " + isp::LockModeMeaning(chip.lockMode) + "\n";
-    text += "FSTRT: " + isp::FstrtMeaning(chip.fstrtProgrammed);
     // A part with two fuse bytes: both decoded, its clock and its calibration bytes.
     if (const std::string fuses = isp::FuseBytesText(chip); !fuses.empty())
-        text += "\n" + fuses;
+        text += fuses;
+    else
+        text += "FSTRT: " + isp::FstrtMeaning(chip.fstrtProgrammed);
     if (chip.lockMode == 3)
         text += "\n\nErase unlocks the chip (and clears the flash and the EEPROM).";
     return text;
