@@ -8,6 +8,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -22,12 +23,27 @@ std::string ChipInformationText(const isp::ChipIdentity& chip) {
     else
         text = "Signature: " + isp::SignatureText(chip.signature) + " (" +
                isp::SignatureMeaning(chip.signature) + ")\n";
-    text += "Lock mode: " + isp::LockModeMeaning(chip.lockMode) + "\n";
-    // A part with two fuse bytes: both decoded, its clock and its calibration bytes.
-    if (const std::string fuses = isp::FuseBytesText(chip); !fuses.empty())
-        text += fuses;
+    const isp::Part& part = *chip.part;
+    if (chip.lockBitsRead || chip.lockMode == 3)
+        text += "Lock mode: " + isp::LockModeMeaning(chip.lockMode);
     else
-        text += "FSTRT: " + isp::FstrtMeaning(chip.fstrtProgrammed);
+        text += std::string("Lock bits: not readable on the ") + part.name;
+    // The fuses as the part tells them: the AT90S8535's FSTRT as the window always said it.
+    // A part that hides its signature and cannot read its lock bits says nothing more.
+    const bool told = chip.lockBitsRead || !chip.SignatureHidden();
+    if (told && &part == &isp::DefaultPart())
+        text += "\nFSTRT: " + isp::FstrtMeaning(chip.fstrtProgrammed);
+    else if (told && chip.hasHighFuses)
+        // Both fuse bytes decoded, the clock they choose and the calibration bytes.
+        text += "\n" + isp::FuseBytesText(chip);
+    else if (told && chip.hasFuses)
+        text += "\n" + isp::FuseBitsText(part, chip.fuses);
+    if (chip.hasCalibration && !chip.hasHighFuses) {
+        char calibration[32];
+        std::snprintf(calibration, sizeof calibration, "\nCalibration byte: 0x%02X",
+                      chip.calibration);
+        text += calibration;
+    }
     if (chip.lockMode == 3)
         text += "\n\nErase unlocks the chip (and clears the flash and the EEPROM).";
     return text;
@@ -48,7 +64,7 @@ void CTarvikDlg::OnReadChipToFile() {
         if (!m_Operations.ReadFlash(flash))
             return;
         formats::MemoryImage image(formats::Memory::Flash);
-        for (std::size_t b = 0; b < flash.size(); ++b)
+        for (std::size_t b = 0; b < m_Operations.CurrentPart().nFlashBytes; ++b)
             image.Set(b, flash[b]);
         const formats::FileResult written = formats::WriteImageFile(
             *path, image, formats::EndWithoutErasedTail(image), formats::FormatForName(*path));

@@ -36,7 +36,8 @@ void CTarvikDlg::RunOnChip(const std::function<void()>& operation) {
         } running{*this};
         m_pBusy = &busy;
         try {
-            operation();
+            if (PrepareChipType())
+                operation();
             // Input given after the run's last instruction is the run's too: taken and
             // dropped here, before the window listens again.
             platform::ui::BusyWindow::KeepAlive();

@@ -134,8 +134,10 @@ bool CTarvikDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 void CTarvikDlg::UpdateTitle() {
+    const std::string part = ChipTypeTitle();
     setWindowTitle(QString::fromStdString(
-        WindowTitle(m_strCaption, m_strFileName, platform::CurrentMachine().IsSimulated())));
+        WindowTitle(part.empty() ? m_strCaption : m_strCaption + " - " + part, m_strFileName,
+                    platform::CurrentMachine().IsSimulated())));
 }
 
 void CTarvikDlg::RouteCommands() {
@@ -212,6 +214,8 @@ BOOL CTarvikDlg::OnInitDialog() {
             if (!information.empty())
                 menu.AppendMenu(MF_STRING, IDM_CHIP_INFORMATION, information);
         }
+        LoadChipType();
+        AppendChipTypeMenu(menu);
         AppendAdapterMenu(menu);
         if (!about.empty()) {
             menu.AppendMenu(MF_SEPARATOR);
@@ -243,7 +247,7 @@ void CTarvikDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         OnChipInformation();
         return;
     default:
-        if (OnAdapterCommand(nID & 0xFFF0u))
+        if (OnChipTypeCommand(nID & 0xFFF0u) || OnAdapterCommand(nID & 0xFFF0u))
             return;
         break;
     }

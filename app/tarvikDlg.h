@@ -132,6 +132,20 @@ protected:
     void OnReadChipToFile();
     void OnChipInformation();
 
+    // The window menu's Chip Type (ChipTypeMenu.cpp): the submenu, the choice kept in the
+    // profile, the part the engine works on, and Detect's reading of the signature before
+    // an operation (FALSE when no part was found).
+    void AppendChipTypeMenu(platform::ui::SystemMenu& menu);
+    void LoadChipType();
+    BOOL OnChipTypeCommand(UINT nID);
+    BOOL PrepareChipType();
+    UINT ChipTypeId() const;
+    void UseChipType(const isp::Part& part);
+    // The part's name for the title when it is not the AT90S8535; empty otherwise.
+    std::string ChipTypeTitle() const;
+    // nullptr: Detect from the chip.
+    const isp::Part* m_pChipType = &isp::DefaultPart();
+
     // The window menu's Adapter submenu (AdapterMenu.cpp): the cable the link drives, from
     // the profile or the user's adapters file; the submenu, offered once the user has an
     // adapters file or has chosen a cable; a choice from it (false for a command that is not

@@ -38,8 +38,8 @@ void CheckFile(const std::string& text) {
         Require(isp::AdapterCatalogue().Find(row.name) == nullptr);
         Require(platform::CheckAdapterWiring(row.wiring).empty());
         platform::AdapterWiring again;
-        Require(platform::ParseAdapterWiring(platform::FormatAdapterWiring(row.wiring), again)
-                    .empty());
+        Require(
+            platform::ParseAdapterWiring(platform::FormatAdapterWiring(row.wiring), again).empty());
         Require(again == row.wiring);
     }
     const isp::AdapterCatalogue catalogue(r.adapters);

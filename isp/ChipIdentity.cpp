@@ -28,6 +28,17 @@ bool ChipIdentity::SignatureHidden() const {
     return lockMode == 3 || HiddenPattern(signature);
 }
 
+std::array<BYTE, 3> ReadSignature(SerialLink& link,
+                                  const std::function<void()>& beforeInstruction) {
+    std::array<BYTE, 3> signature{};
+    for (BYTE i = 0; i < 3; ++i) {
+        if (beforeInstruction)
+            beforeInstruction();
+        signature[i] = ReadSignatureByte(link, i);
+    }
+    return signature;
+}
+
 ChipIdentity ReadChipIdentity(SerialLink& link, const std::function<void()>& beforeInstruction) {
     return ReadChipIdentity(link, DefaultPart(), beforeInstruction);
 }
@@ -40,10 +51,7 @@ ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
     };
     ChipIdentity chip;
     chip.part = &part;
-    for (BYTE i = 0; i < 3; ++i) {
-        before();
-        chip.signature[i] = ReadSignatureByte(link, i);
-    }
+    chip.signature = ReadSignature(link, beforeInstruction);
     bool lb1 = false;
     bool lb2 = false;
     switch (part.lockRead) {

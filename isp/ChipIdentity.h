@@ -55,6 +55,10 @@ ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
 ChipIdentity ReadChipIdentity(SerialLink& link,
                               const std::function<void()>& beforeInstruction = {});
 
+// The three signature bytes, with beforeInstruction (when given) before each read.
+std::array<BYTE, 3> ReadSignature(SerialLink& link,
+                                  const std::function<void()>& beforeInstruction = {});
+
 // "1E 93 03".
 std::string SignatureText(const std::array<BYTE, 3>& signature);
 // What the bytes say: the maker, the flash size and the part, or what a line fault looks

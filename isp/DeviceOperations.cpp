@@ -33,6 +33,12 @@ const char* const kImageTooLargePattern =
 const char* const kLockUncheckedPattern =
     "The %s cannot read its lock bits back: whether it now refuses programming could not be "
     "checked.";
+const char* const kWrongPartPattern =
+    "The chip's signature is %s (%s), not the %s's (%s) chosen under Chip Type.\n\nChoose the "
+    "chip's part, or Detect from the chip, under Chip Type in the window menu.";
+const char* const kUnknownPartPattern =
+    "The chip's signature is %s, which is no part in Tarvik's table.\n\nChoose its part under "
+    "Chip Type in the window menu.";
 const char* const kNoPortText =
     "No port is chosen.\n\nChoose Lpt1, Lpt2 or Lpt3 under Lpt Port, then click Lock Bit again.";
 
@@ -60,6 +66,46 @@ BOOL DeviceOperations::BeginProgrammingRun(std::uint64_t nPulseNotBeforeUs) {
     return FALSE;
 }
 
+BOOL DeviceOperations::BeginRunOnPart(std::uint64_t nPulseNotBeforeUs) {
+    if (!BeginProgrammingRun(nPulseNotBeforeUs))
+        return FALSE;
+    if (!m_bConfirmPart)
+        return TRUE;
+    const std::array<BYTE, 3> signature = ReadSignature(m_link);
+    if (signature == m_part->signature)
+        return TRUE;
+    const Part* found = PartWithSignature(signature);
+    m_messages.Show({MessageKind::WrongPart,
+                     Format(kWrongPartPattern, SignatureText(signature).c_str(),
+                            found != nullptr ? found->name : "no part in Tarvik's table",
+                            m_part->name, SignatureText(m_part->signature).c_str())});
+    m_link.EndProgram();
+    return FALSE;
+}
+
+BOOL DeviceOperations::DetectPart() {
+    if (!OpenPort())
+        return FALSE;
+    TimingRun run(m_link.Timing());
+    m_link.InitialReset();
+    if (!m_link.ProgramEnable(AnswersWithoutEcho(m_link, nullptr))) {
+        m_messages.Show({MessageKind::NoDevice, kNoDeviceText});
+        m_link.EndProgram();
+        return FALSE;
+    }
+    const std::array<BYTE, 3> signature = ReadSignature(m_link);
+    m_link.EndProgram();
+    const Part* found = PartWithSignature(signature);
+    if (found == nullptr) {
+        m_messages.Show({MessageKind::UnknownPart,
+                         Format(kUnknownPartPattern, SignatureText(signature).c_str())});
+        return FALSE;
+    }
+    m_part = found;
+    m_bConfirmPart = false;
+    return TRUE;
+}
+
 BOOL DeviceOperations::Erase() {
     m_progress.SetCaption("Erase");
     m_progress.SetRange(0, 1);
@@ -68,7 +114,7 @@ BOOL DeviceOperations::Erase() {
     if (!OpenPort())
         return FALSE;
     TimingRun run(m_link.Timing());
-    if (!BeginProgrammingRun())
+    if (!BeginRunOnPart())
         return FALSE;
     ChipErase(m_link);
     const std::uint64_t erased = platform::CurrentClock().NowMicroseconds();
@@ -145,7 +191,7 @@ BOOL DeviceOperations::Program(const FlashBytes& image, DWORD nLastAddress) {
     if (!OpenPort())
         return FALSE;
     TimingRun run(m_link.Timing());
-    if (!BeginProgrammingRun())
+    if (!BeginRunOnPart())
         return FALSE;
     if (!WriteFlash(image, nLastAddress)) {
         m_link.EndProgram();
@@ -265,7 +311,11 @@ BOOL DeviceOperations::ReadIdentity(ChipIdentity& chip) {
     return TRUE;
 }
 
+// An image too large for the part is refused before the erase, which would leave the chip
+// empty.
 BOOL DeviceOperations::Auto(const FlashBytes& image, DWORD nLastAddress) {
+    if (!ImageFits(nLastAddress))
+        return FALSE;
     if (!Erase())
         return FALSE;
     if (Blank() && Program(image, nLastAddress))
@@ -302,7 +352,7 @@ BOOL DeviceOperations::WriteLockBits(BYTE nSecondByte, const char* pszCaption,
         return FALSE;
     }
     TimingRun run(m_link.Timing());
-    if (!BeginProgrammingRun())
+    if (!BeginRunOnPart())
         return FALSE;
     SendLockBits(m_link, *m_part, nSecondByte);
     m_link.Timing().LockBitsWait(m_link);

@@ -29,9 +29,18 @@ public:
 
     SerialLink& Link() const { return m_link; }
 
-    // The part every operation works on; the AT90S8535 until told otherwise.
-    void SetPart(const Part& part) { m_part = &part; }
+    // The part every operation works on; the AT90S8535 until told otherwise. With
+    // bConfirm, every run that writes (Erase, Program, the lock bits) first reads the
+    // signature and refuses a chip of another part.
+    void SetPart(const Part& part, bool bConfirm = false) {
+        m_part = &part;
+        m_bConfirmPart = bConfirm;
+    }
     const Part& CurrentPart() const { return *m_part; }
+    // A run of its own that reads the signature and takes the part it names for the
+    // operations after it; FALSE, after its message, when no device answers or the signature
+    // is no part of the table.
+    BOOL DetectPart();
 
     // Each returns FALSE when its run did not get through: no port, no device, or the first
     // check that failed (Erase reads word 0 back, Program every byte it writes, the lock
@@ -70,6 +79,9 @@ private:
     BOOL OpenPortForRead(const char* pszCaption, int nSteps);
     // FALSE, after its message, when the image reaches beyond the part's flash.
     BOOL ImageFits(DWORD nLastAddress);
+    // BeginProgrammingRun, then for a run that writes the part's signature when it is to be
+    // confirmed; FALSE, after its message and with the chip released, otherwise.
+    BOOL BeginRunOnPart(std::uint64_t nPulseNotBeforeUs = 0);
     // WriteFlash on a page-mode part: a page at a time, each read back after its write, the
     // captions and the bar counting bytes as they do a byte at a time.
     int WriteFlashPages(const FlashBytes& image, DWORD nLastAddress, float divisor);
@@ -82,6 +94,7 @@ private:
     Messages& m_messages;
     PortOpener& m_portOpener;
     const Part* m_part = &DefaultPart();
+    bool m_bConfirmPart = false;
 };
 
 } // namespace isp

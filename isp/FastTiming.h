@@ -32,12 +32,7 @@ public:
     static constexpr UINT kResetPulseMs = 1;
 
     // A byte that did not read back within the bound.
-    struct PollFailure {
-        DWORD nAddress;
-        BYTE nExpected;
-        BYTE nRead;
-        bool bEeprom;
-    };
+    using PollFailure = WriteFailure;
     // How the writes of a run went, for the summary.
     struct WriteStatistics {
         unsigned nPolled = 0; // writes checked by reading back
@@ -72,6 +67,7 @@ public:
 
     // The first byte that did not read back in time since the last call, if any.
     std::optional<PollFailure> TakeFailure();
+    std::optional<WriteFailure> TakeWriteFailure() override { return TakeFailure(); }
     const WriteStatistics& Statistics() const { return m_statistics; }
 
 private:

@@ -1,4 +1,4 @@
-// The AT90S8535's serial programming instructions as operations on a link whose chip is in
+// The family's serial programming instructions as operations on a link whose chip is in
 // programming mode. Each sends exactly one four-byte instruction and waits for nothing: the
 // caller orders the waits (TimingPolicy) around them, as each device operation needs.
 // Flash bytes are addressed as in the image: byte b is the low byte of word b / 2 at even b,
@@ -12,27 +12,6 @@
 namespace isp {
 
 class SerialLink;
-
-namespace at90s8535 {
-
-constexpr DWORD kFlashWords = 4096;
-constexpr DWORD kFlashBytes = 2 * kFlashWords;
-constexpr DWORD kEepromBytes = 512;
-constexpr BYTE kSignature[3] = {0x1E, 0x93, 0x03};
-// The longest wait the chip needs after Chip Erase, at its lowest supply voltage.
-constexpr std::uint64_t kChipEraseMicroseconds = 18'000;
-
-// Second bytes of Write Lock Bits (1010 1100 111x x21x, a 0 programs the bit).
-constexpr BYTE kLockMode2 = 0xE4; // LB1: no further programming
-constexpr BYTE kLockMode3 = 0xE0; // LB1 and LB2: no programming and no reading
-
-// Bits of the Read Lock and Fuse Bits answer; a 0 means programmed.
-constexpr BYTE kLockBit1 = 0x80;
-constexpr BYTE kLockBit2 = 0x40;
-constexpr BYTE kSpiEnable = 0x20;
-constexpr BYTE kFstrt = 0x01;
-
-} // namespace at90s8535
 
 // Program memory instruction opcodes; the second and third bytes carry the word address.
 constexpr BYTE kReadFlashLow = 0x20;
@@ -48,7 +27,7 @@ BYTE ReadFlashByte(SerialLink& link, DWORD nByte);
 void WriteFlashByte(SerialLink& link, DWORD nByte, BYTE nValue);
 BYTE ReadEepromByte(SerialLink& link, DWORD nAddress);
 void WriteEepromByte(SerialLink& link, DWORD nAddress, BYTE nValue);
-// nIndex 0, 1 or 2: 0x1E, 0x93, 0x03 on an AT90S8535 that is not in lock mode 3.
+// nIndex 0, 1 or 2: the part's signature bytes, unless the chip is in lock mode 3.
 BYTE ReadSignatureByte(SerialLink& link, BYTE nIndex);
 BYTE ReadLockAndFuseBits(SerialLink& link);
 // Read Fuse Bits (0x50): the parts whose fuses are a byte of their own.
@@ -71,7 +50,7 @@ void WriteFuseHighByte(SerialLink& link, BYTE nFuses);
 BYTE ReadCalibrationByte(SerialLink& link, BYTE nIndex);
 // Write Lock Bits as 1010 1100 1110 0000 with the lock byte (11BB BB21) in the fourth.
 void WriteLockByte(SerialLink& link, BYTE nLockByte);
-// nSecondByte as Write Lock Bits carries it (at90s8535::kLockMode2 or kLockMode3).
+// nSecondByte as Write Lock Bits carries it (LockModeSecondByte of the part).
 void WriteLockBits(SerialLink& link, BYTE nSecondByte);
 // bProgrammed TRUE programs FSTRT (the short start-up time), FALSE leaves it unprogrammed.
 void WriteFstrt(SerialLink& link, BOOL bProgrammed);

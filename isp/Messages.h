@@ -36,6 +36,8 @@ struct Message {
     DWORD nByte = 0;
     BYTE nExpected = 0;
     BYTE nActual = 0;
+    // The byte is one of the EEPROM's, not of the flash.
+    bool bEeprom = false;
 };
 
 class Messages {

@@ -1,6 +1,7 @@
 #include "isp/PartOperations.h"
 
 #include "base/Clock.h"
+#include "isp/ChipIdentity.h"
 #include "isp/Instructions.h"
 #include "isp/SerialLink.h"
 
@@ -10,9 +11,7 @@ std::function<bool()> AnswersWithoutEcho(SerialLink& link, const Part* part) {
     if (part != nullptr && part->bEchoesEnable)
         return {};
     return [&link, part] {
-        std::array<BYTE, 3> signature{};
-        for (BYTE i = 0; i < 3; ++i)
-            signature[i] = ReadSignatureByte(link, i);
+        const std::array<BYTE, 3> signature = ReadSignature(link);
         if (part != nullptr)
             return signature == part->signature;
         const Part* found = PartWithSignature(signature);

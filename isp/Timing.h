@@ -8,9 +8,20 @@
 
 #include "base/WinTypes.h"
 
+#include <optional>
+
 namespace isp {
 
 class SerialLink;
+
+// A written byte that a timing which reads its writes back found not done in time, or
+// holding another value.
+struct WriteFailure {
+    DWORD nAddress;
+    BYTE nExpected;
+    BYTE nRead;
+    bool bEeprom;
+};
 
 class TimingPolicy {
 public:
@@ -34,6 +45,9 @@ public:
     // After Write Lock Bits and after Write FSTRT.
     virtual void LockBitsWait(SerialLink& link) = 0;
     virtual void FuseWriteWait(SerialLink& link) = 0;
+    // The first write since the last call that did not read back, for a timing that reads
+    // its writes back; nothing for one that only waits.
+    virtual std::optional<WriteFailure> TakeWriteFailure() { return std::nullopt; }
 };
 
 // Calls BeginRun on construction and EndRun on destruction, however the run ends.

@@ -37,17 +37,31 @@ void WindowTiming::ResetStepWait(SerialLink& link) {
     link.Wait(m_nDelayByte * kResetStepMs);
 }
 
+namespace {
+
+DWORD WholeMilliseconds(std::uint32_t us) {
+    return (us + 999) / 1000;
+}
+
+} // namespace
+
 void WindowTiming::ChipEraseWait(SerialLink& link) {
-    link.Wait(m_nDelayByte * kChipEraseMs);
+    const DWORD ms =
+        m_part == &DefaultPart() ? kChipEraseMs : WholeMilliseconds(m_part->LongestChipEraseUs());
+    link.Wait(m_nDelayByte * ms);
 }
 
 void WindowTiming::FlashWriteWait(SerialLink& link, DWORD, BYTE) {
-    link.Wait(m_nDelayByte * kByteWriteMs);
+    const DWORD ms =
+        m_part == &DefaultPart() ? kByteWriteMs : WholeMilliseconds(m_part->LongestFlashWriteUs());
+    link.Wait(m_nDelayByte * ms);
 }
 
 // The EEPROM takes about as long per byte as the flash.
 void WindowTiming::EepromWriteWait(SerialLink& link, DWORD, BYTE) {
-    link.Wait(m_nDelayByte * kByteWriteMs);
+    const DWORD ms =
+        m_part == &DefaultPart() ? kByteWriteMs : WholeMilliseconds(m_part->LongestEepromWriteUs());
+    link.Wait(m_nDelayByte * ms);
 }
 
 void WindowTiming::LockBitsWait(SerialLink& link) {

@@ -4,6 +4,7 @@
 // held between 1 and 100, and given back as they were when it ends.
 #pragma once
 
+#include "isp/Part.h"
 #include "isp/Timing.h"
 
 namespace isp {
@@ -19,6 +20,12 @@ public:
 
     WindowTiming(UINT& nDelayBit, UINT& nDelayByte)
         : m_nDelayBit(nDelayBit), m_nDelayByte(nDelayByte) {}
+
+    // The part whose waits the runs take: the AT90S8535 keeps the window's own (4 ms a
+    // byte, 10 ms after Chip Erase); another part waits its datasheet's longest write and
+    // erase times (at its lowest supply voltage), in whole milliseconds, times the byte
+    // delay factor.
+    void SetPart(const Part& part) { m_part = &part; }
 
     void BeginRun() override;
     void EndRun() override;
@@ -36,6 +43,7 @@ private:
     int m_nRunDepth = 0;
     UINT m_nSavedBit = 0;
     UINT m_nSavedByte = 0;
+    const Part* m_part = &DefaultPart();
 };
 
 } // namespace isp

@@ -80,15 +80,26 @@ expect "lines.vcd" tarvik-transfer --simulate --trace-lines li
 expect "blink.rom images lines.vcd" tarvik-transfer -- send ""
 
 # tarvik-cli: the commands and their words, file names where a file goes, option values.
-expect "adapters blank eeprom erase fuse info lock probe read verify write" tarvik-cli ""
+expect "adapters blank eeprom erase fuse info lock parts probe read verify write" tarvik-cli ""
 expect "eeprom erase" tarvik-cli e
 expect "blink.rom images lines.vcd" tarvik-cli write ""
 expect "blink.rom" tarvik-cli --simulate --byte-delay 2 write b
 expect "read verify write" tarvik-cli eeprom ""
 expect "blink.rom images lines.vcd" tarvik-cli eeprom read ""
 expect "2 3" tarvik-cli lock ""
-expect "fstrt high low read" tarvik-cli fuse ""
+expect "fstrt" tarvik-cli fuse fs
+expect "boden bodlevel" tarvik-cli fuse bod
+expect "rcen read rstdisbl" tarvik-cli fuse r
+expect "high" tarvik-cli fuse h
+expect "low" tarvik-cli fuse l
 expect "off on" tarvik-cli fuse fstrt ""
+expect "off on" tarvik-cli --part 4433 fuse boden ""
+expect "" tarvik-cli fuse read ""
+expect "at90s2313 at90s2323 at90s2333 at90s2343" tarvik-cli --part at90s23
+expect "attiny12 attiny15 attiny22" tarvik-cli --part = att
+expect "auto" tarvik-cli write --part au
+expect "--part --part=" tarvik-cli --pa
+expect "blink.rom images lines.vcd" tarvik-cli --part 2313 write ""
 expect "" tarvik-cli info ""
 expect "" tarvik-cli write blink.rom ""
 expect "binary ihex srec" tarvik-cli read --format ""

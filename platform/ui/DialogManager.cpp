@@ -65,6 +65,20 @@ void SystemMenu::CheckMenuItem(UINT id, bool checked) {
                 entry.flags = checked ? (entry.flags | MF_CHECKED) : (entry.flags & ~MF_CHECKED);
 }
 
+void SystemMenu::CheckRadioItem(UINT nID) {
+    for (Item& item : m_items) {
+        if ((item.flags & MF_POPUP) == 0)
+            continue;
+        bool ours = false;
+        for (const Item& entry : item.entries)
+            ours = ours || entry.id == nID;
+        if (!ours)
+            continue;
+        for (Item& entry : item.entries)
+            entry.flags = entry.id == nID ? entry.flags | MF_CHECKED : entry.flags & ~MF_CHECKED;
+    }
+}
+
 namespace {
 
 void AddItems(QMenu& menu, const std::vector<SystemMenu::Item>& items) {

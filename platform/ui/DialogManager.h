@@ -50,6 +50,8 @@ public:
     void AppendPopup(const std::string& text, std::vector<Item> entries);
     // Sets or clears the check mark of every entry with this id, submenus included.
     void CheckMenuItem(UINT id, bool checked);
+    // Ticks the entry nID of the submenus and clears the others of its submenu.
+    void CheckRadioItem(UINT nID);
     const std::vector<Item>& Items() const { return m_items; }
     // A Qt menu with the entries; each action carries its command id as data.
     std::unique_ptr<QMenu> CreateMenu(QWidget* parent) const;

@@ -352,8 +352,9 @@ TEST_F(ChipMenuTest, ChipInformationWithoutAChipSaysNoDeviceAnswers) {
 // The entries sit between Close and About, in a group of their own.
 TEST_F(ChipMenuTest, TheWindowMenuOffersTheEntriesBeforeAbout) {
     Choose("");
-    EXPECT_EQ(m_menus[0], (std::vector<std::string>{"&Close\tAlt+F4", "-", kReadEntry,
-                                                    kInformationEntry, "-", "&About tarvik..."}));
+    EXPECT_EQ(m_menus[0],
+              (std::vector<std::string>{"&Close\tAlt+F4", "-", kReadEntry, kInformationEntry,
+                                        "Chip &Type", "-", "&About tarvik..."}));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Chip().Counters().framesReceived, 0u);
 }

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -127,17 +129,34 @@ ModalDriver::Action ModalDriver::CloseBox() {
     return [](QDialog& dialog) { dialog.close(); };
 }
 
+// "Submenu/Entry" chooses an entry of a submenu; every submenu opened on the way is
+// recorded after the menu that holds it, a ticked entry marked "* ".
 PopupChooser::PopupChooser(std::string choose) : m_choose(std::move(choose)) {
     platform::ui::InstallPopupMenuRunner([this](QMenu& menu, const QPoint&) -> QAction* {
-        std::vector<std::string> entries;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu.actions()) {
-            entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
-            if (!action->isSeparator() && action->text().toStdString() == m_choose)
-                chosen = action;
-        }
-        m_menus.push_back(entries);
-        return chosen;
+        std::function<QAction*(QMenu&, const std::string&)> walk =
+            [&](QMenu& shown, const std::string& path) -> QAction* {
+            const std::size_t slash = path.find('/');
+            const std::string here = path.substr(0, slash);
+            std::vector<std::string> entries;
+            QAction* chosen = nullptr;
+            QMenu* into = nullptr;
+            for (QAction* action : shown.actions()) {
+                const std::string text = action->text().toStdString();
+                entries.push_back(action->isSeparator() ? "-"
+                                                        : (action->isChecked() ? "* " : "") + text);
+                if (action->isSeparator() || text != here)
+                    continue;
+                if (action->menu() != nullptr && slash != std::string::npos)
+                    into = action->menu();
+                else
+                    chosen = action;
+            }
+            m_menus.push_back(entries);
+            if (into != nullptr)
+                return walk(*into, path.substr(slash + 1));
+            return chosen;
+        };
+        return walk(menu, m_choose);
     });
 }
 

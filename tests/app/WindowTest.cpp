@@ -251,9 +251,11 @@ TEST_F(WindowTest, EnterAndSpaceOnTheFocusedEraseButtonRunErase) {
     EXPECT_TRUE(Dialog().isVisible()) << "Enter on a push button is no OK command";
 }
 
-// Close, then the entries that read the chip, then About, each group set apart.
-const std::vector<std::string> kWindowMenu = {"&Close\tAlt+F4",       "-", "&Read Chip to File...",
-                                              "Chip &Information...", "-", "&About tarvik..."};
+// Close, then the entries about the chip (the Chip Type submenu last), then About, each
+// group set apart.
+const std::vector<std::string> kWindowMenu = {
+    "&Close\tAlt+F4", "-", "&Read Chip to File...", "Chip &Information...",
+    "Chip &Type",     "-", "&About tarvik..."};
 
 TEST_F(WindowTest, RightClickOffersTheSystemMenuWithTheAboutEntry) {
     StoreSettings(1, 3, 4);

@@ -340,8 +340,8 @@ TEST_F(EngineTest, EraseGivesResetItsPulseOnlyOnceTheEraseIsOver) {
     ASSERT_EQ(timing.stepAt.size(), 8u);
     // The wait after the second step ends where RESET rises: the third step's wait begins
     // then.
-    EXPECT_GE(timing.stepAt[6] - timing.erasedAt, isp::at90s8535::kChipEraseMicroseconds);
-    EXPECT_LT(timing.stepAt[6] - timing.erasedAt, isp::at90s8535::kChipEraseMicroseconds + 2'000);
+    EXPECT_GE(timing.stepAt[6] - timing.erasedAt, isp::DefaultPart().LongestChipEraseUs());
+    EXPECT_LT(timing.stepAt[6] - timing.erasedAt, isp::DefaultPart().LongestChipEraseUs() + 2'000);
     EXPECT_TRUE(m_adapter.Reset());
 }
 

@@ -1,5 +1,6 @@
 // The chip's instructions one by one, on the simulated AT90S8535 in programming mode.
 #include "isp/Instructions.h"
+#include "isp/PartOperations.h"
 #include "tests/support/EngineRig.h"
 #include "tests/support/SimulatedMachineFixture.h"
 #include "tests/support/StandardScene.h"
@@ -11,6 +12,11 @@
 namespace {
 
 using namespace isp;
+
+// The AT90S8535's Read Lock and Fuse Bits answer, a 0 programmed: LB1, LB2, FSTRT.
+constexpr BYTE kLockBit1 = 0x80;
+constexpr BYTE kLockBit2 = 0x40;
+constexpr BYTE kFstrt = 0x01;
 
 class InstructionsTest : public testing_support::SimulatedMachineFixture {
 protected:
@@ -35,7 +41,7 @@ protected:
 
 TEST_F(InstructionsTest, SignatureIsTheAt90s8535s) {
     for (BYTE i = 0; i < 3; ++i)
-        EXPECT_EQ(ReadSignatureByte(Link(), i), at90s8535::kSignature[i]) << int{i};
+        EXPECT_EQ(ReadSignatureByte(Link(), i), DefaultPart().signature[i]) << int{i};
 }
 
 TEST_F(InstructionsTest, FlashAndEepromBytesRoundTripAtTheirLastAddresses) {
@@ -47,33 +53,31 @@ TEST_F(InstructionsTest, FlashAndEepromBytesRoundTripAtTheirLastAddresses) {
     EXPECT_EQ(ReadFlashByte(Link(), 8190), 0xA5);
     EXPECT_EQ(m_adapter.Chip().Contents().flash[8191], 0x5A);
 
-    WriteEepromByte(Link(), at90s8535::kEepromBytes - 1, 0x3C);
-    Timing().EepromWriteWait(Link(), at90s8535::kEepromBytes - 1, 0x3C);
-    EXPECT_EQ(ReadEepromByte(Link(), at90s8535::kEepromBytes - 1), 0x3C);
-    EXPECT_EQ(m_adapter.Chip().Contents().eeprom[at90s8535::kEepromBytes - 1], 0x3C);
+    WriteEepromByte(Link(), DefaultPart().nEepromBytes - 1, 0x3C);
+    Timing().EepromWriteWait(Link(), DefaultPart().nEepromBytes - 1, 0x3C);
+    EXPECT_EQ(ReadEepromByte(Link(), DefaultPart().nEepromBytes - 1), 0x3C);
+    EXPECT_EQ(m_adapter.Chip().Contents().eeprom[DefaultPart().nEepromBytes - 1], 0x3C);
     EXPECT_EQ(ReadEepromByte(Link(), 0), 0xFF);
 }
 
 TEST_F(InstructionsTest, LockAndFuseWritesShowInTheirReadBack) {
     const BYTE fresh = LockAndFuses();
-    EXPECT_EQ(fresh & (at90s8535::kLockBit1 | at90s8535::kLockBit2),
-              at90s8535::kLockBit1 | at90s8535::kLockBit2);
+    EXPECT_EQ(fresh & (kLockBit1 | kLockBit2), kLockBit1 | kLockBit2);
 
     WriteFstrt(Link(), TRUE);
     Timing().FuseWriteWait(Link());
-    EXPECT_EQ(LockAndFuses() & at90s8535::kFstrt, 0);
+    EXPECT_EQ(LockAndFuses() & kFstrt, 0);
 
-    WriteLockBits(Link(), at90s8535::kLockMode2);
+    WriteLockBits(Link(), LockModeSecondByte(DefaultPart(), 2));
     Timing().LockBitsWait(Link());
-    EXPECT_EQ(LockAndFuses() & at90s8535::kLockBit1, 0);
-    EXPECT_NE(LockAndFuses() & at90s8535::kLockBit2, 0);
+    EXPECT_EQ(LockAndFuses() & kLockBit1, 0);
+    EXPECT_NE(LockAndFuses() & kLockBit2, 0);
 
     ChipErase(Link());
     Timing().ChipEraseWait(Link());
     Link().InitialReset(); // the chip takes nothing more before a RESET pulse
     ASSERT_TRUE(Link().ProgramEnable());
-    EXPECT_EQ(LockAndFuses() & (at90s8535::kLockBit1 | at90s8535::kLockBit2),
-              at90s8535::kLockBit1 | at90s8535::kLockBit2)
+    EXPECT_EQ(LockAndFuses() & (kLockBit1 | kLockBit2), kLockBit1 | kLockBit2)
         << "an erase clears the lock bits";
 }
 

@@ -3,6 +3,7 @@
 #include "isp/PartOperations.h"
 #include "isp/FastTiming.h"
 #include "isp/Instructions.h"
+#include "isp/MemoryPhases.h"
 #include "isp/Part.h"
 #include "tests/support/EngineRig.h"
 #include "tests/support/SimulatedMachineFixture.h"
@@ -167,15 +168,78 @@ TEST_F(PartOperationsTest, TheFastTimingWaitsOutThePartsBusyValue) {
     }
 }
 
+// The phases a command-line run is made of, on an AT90S2313 with the fast timing: each
+// shows its caption, its range and a step a byte and ends with its Ok caption; the EEPROM
+// is written only where it differs; a failed check is one message with its byte, and the
+// phase stops there.
+TEST_F(PartOperationsTest, PhasesShowTheirStepsAndStopAtTheFirstFailedCheck) {
+    EngineRig& rig = On("AT90S2313");
+    rig.port.Open(1);
+    const isp::Part& part = *isp::FindPart("AT90S2313");
+    isp::FastTiming fast(0, 1);
+    fast.SetPart(part);
+    rig.link.SetTiming(fast);
+    isp::TimingRun run(fast);
+    ASSERT_TRUE(isp::EnterProgramming(rig.link, &part));
+    isp::MemoryPhases phases(rig.link, part, rig.frontEnd, rig.frontEnd);
+
+    const std::vector<isp::ByteValue> flash = {{0, 0x12}, {1, 0x7F}, {2047, 0x34}};
+    rig.frontEnd.calls.clear();
+    EXPECT_TRUE(phases.Erase());
+    EXPECT_TRUE(phases.WriteFlash(flash));
+    EXPECT_EQ(
+        rig.frontEnd.calls,
+        (std::vector<std::string>{"caption Erasing", "range 0 1", "step 1", "pos 0", "stepit",
+                                  "caption Erasing Ok", "caption Writing", "range 0 3", "step 1",
+                                  "pos 0", "stepit", "stepit", "stepit", "caption Writing Ok"}));
+    EXPECT_TRUE(phases.Verify(isp::Memory::Flash, flash));
+    std::vector<BYTE> read;
+    EXPECT_TRUE(phases.Read(isp::Memory::Flash, read));
+    ASSERT_EQ(read.size(), 2048u);
+    EXPECT_EQ(read[1], 0x7F);
+    EXPECT_EQ(read[2047], 0x34);
+
+    const std::vector<isp::ByteValue> eeprom = {{5, 0x55}, {6, 0xFF}, {127, 0x66}};
+    std::size_t unchanged = 0;
+    EXPECT_TRUE(phases.UpdateEeprom(eeprom, unchanged));
+    EXPECT_EQ(unchanged, 1u) << "the erased byte 6 already holds 0xFF";
+    EXPECT_EQ(m_adapter.Chip().Contents().eeprom[127], 0x66);
+    unchanged = 0;
+    EXPECT_TRUE(phases.UpdateEeprom(eeprom, unchanged));
+    EXPECT_EQ(unchanged, 3u);
+    EXPECT_TRUE(rig.frontEnd.messages.empty());
+
+    EXPECT_FALSE(phases.BlankCheck());
+    ASSERT_EQ(rig.frontEnd.messages.size(), 1u);
+    EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::NotBlank);
+    EXPECT_EQ(rig.frontEnd.messages[0].nActual, 0x12);
+    rig.frontEnd.messages.clear();
+    EXPECT_FALSE(phases.Verify(isp::Memory::Eeprom, std::vector<isp::ByteValue>{{5, 0x54}}));
+    ASSERT_EQ(rig.frontEnd.messages.size(), 1u);
+    EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::VerifyError);
+    EXPECT_TRUE(rig.frontEnd.messages[0].bEeprom);
+    EXPECT_EQ(rig.frontEnd.messages[0].nActual, 0x55);
+    // A write over a programmed byte leaves the AND of the two: that is what it says.
+    rig.frontEnd.messages.clear();
+    EXPECT_FALSE(phases.WriteFlash(std::vector<isp::ByteValue>{{0, 0x21}}));
+    ASSERT_EQ(rig.frontEnd.messages.size(), 1u);
+    EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::ProgramError);
+    EXPECT_EQ(rig.frontEnd.messages[0].nActual, 0x12 & 0x21);
+    EXPECT_FALSE(rig.frontEnd.messages[0].bEeprom);
+    rig.link.EndProgram();
+}
+
 TEST(PartsTable, EveryRowIsWholeAndFoundByItsNamesAndSignature) {
     for (const isp::Part& part : isp::Parts()) {
         SCOPED_TRACE(part.name);
         // The simulated chip knows the same part with the same sizes and busy values.
         const sim::PartModel* model = sim::FindPartModel(part.name);
         EXPECT_EQ(isp::FindPart(part.name), &part);
-        for (const char* id : part.ids)
-            if (id != nullptr)
+        for (const char* id : part.ids) {
+            if (id != nullptr) {
                 EXPECT_EQ(isp::FindPart(id), &part) << id;
+            }
+        }
         EXPECT_EQ(isp::PartWithSignature(part.signature), &part);
         EXPECT_EQ(part.signature[0], 0x1E);
         EXPECT_EQ(part.nFlashBytes & (part.nFlashBytes - 1), 0u) << "a power of two";

@@ -86,6 +86,42 @@ TEST_F(ChipStateFileTest, SavedStateLoadsBackUnchanged) {
     }
 }
 
+// The state names its part and the fuse byte; a file that names neither leaves what the
+// caller gave (a session passes its own part and the part's fuses at power-up).
+TEST_F(ChipStateFileTest, ThePartAndTheFuseByteAreKeptAndDefaultToTheCallers) {
+    sim::ChipContents saved = Used();
+    saved.part = "AT90S4433";
+    saved.fuseByte = 0xC2;
+    // The AT90S4433's memories are 4 KB of flash and 256 bytes of EEPROM: the state holds
+    // those, and the rest of the arrays stays erased.
+    std::fill(saved.flash.begin() + 4096, saved.flash.end(), 0xFF);
+    std::fill(saved.eeprom.begin() + 256, saved.eeprom.end(), 0xFF);
+    const std::string path = PathOf("chip.hex");
+    ASSERT_TRUE(Save(path, saved).Ok());
+    const std::string text = ReadText(sim::ChipStateSideFile(path));
+    EXPECT_NE(text.find("# AT90S4433: "), std::string::npos);
+    EXPECT_NE(text.find("\npart=AT90S4433\n"), std::string::npos);
+    EXPECT_NE(text.find("\nfuses=C2\n"), std::string::npos);
+    sim::ChipContents loaded;
+    ASSERT_TRUE(LoadChipState(path, loaded).Ok());
+    EXPECT_EQ(loaded, saved);
+
+    // An older state without either line.
+    WriteText(sim::ChipStateSideFile(path), "lock=LB1\nfstrt=unprogrammed\n");
+    sim::ChipContents given;
+    given.part = "ATtiny12";
+    given.fuseByte = 0xD2;
+    ASSERT_TRUE(LoadChipState(path, given).Ok());
+    EXPECT_EQ(given.part, "ATtiny12");
+    EXPECT_EQ(given.fuseByte, 0xD2);
+    EXPECT_TRUE(given.lockBit1Programmed);
+
+    WriteText(sim::ChipStateSideFile(path), "part=\n");
+    EXPECT_EQ(LoadChipState(path, given).status, Status::Malformed);
+    WriteText(sim::ChipStateSideFile(path), "fuses=XYZ\n");
+    EXPECT_EQ(LoadChipState(path, given).status, Status::Malformed);
+}
+
 TEST_F(ChipStateFileTest, FilesAreIntelHexAndAReadableSideFile) {
     sim::ChipContents contents;
     contents.flash[0x10] = 0x12;

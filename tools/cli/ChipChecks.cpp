@@ -1,6 +1,5 @@
 #include "tools/cli/ChipChecks.h"
 
-#include "isp/Instructions.h"
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/Programmer.h"
 
@@ -23,11 +22,7 @@ const isp::Part* ChosenPart(const CliOptions& options) {
 }
 
 const isp::Part& IdentifyPart(isp::SerialLink& link, const CliOptions& options, bool allowLocked) {
-    std::array<BYTE, 3> signature{};
-    for (BYTE i = 0; i < 3; ++i) {
-        Programmer::CheckStop();
-        signature[i] = isp::ReadSignatureByte(link, i);
-    }
+    const std::array<BYTE, 3> signature = isp::ReadSignature(link, [] { Programmer::CheckStop(); });
     const isp::Part* chosen = ChosenPart(options);
     if (Hidden(signature)) {
         if (allowLocked || options.force)

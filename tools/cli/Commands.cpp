@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "formats/ImageFile.h"
 #include "isp/Instructions.h"
+#include "isp/MemoryPhases.h"
 #include "isp/PartOperations.h"
 #include "isp/RunControl.h"
 #include "tools/cli/AvrdudeSession.h"
@@ -10,6 +11,7 @@
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/FuseGuard.h"
 #include "tools/cli/FuseRecord.h"
+#include "tools/cli/PhaseFrontEnd.h"
 #include "tools/cli/Station.h"
 
 #include <algorithm>
@@ -174,161 +176,109 @@ private:
         return chip;
     }
 
-    void Erase() {
-        m_c.progress.Begin("Erasing", 1);
-        m_p.Erase(*m_part);
-        m_c.progress.End();
-    }
+    // The engine's phases on the part, shown through the terminal progress.
+    isp::MemoryPhases Phases() { return isp::MemoryPhases(Link(), *m_part, m_phases, m_phases); }
 
-    // After a write with the fast timing: a byte that did not read back ends the command.
-    void CheckWritten() {
-        if (isp::FastTiming* fast = m_p.Fast()) {
-            if (const auto failure = fast->TakeFailure()) {
-                m_c.progress.End(false);
-                // A busy byte reads 0xFF; anything else is what the write left there. A
-                // flash write only clears bits, so over an earlier one it leaves the AND.
-                if (!failure->bEeprom && failure->nRead != 0xFF)
-                    throw Failure{
-                        kChipDisagreed,
-                        Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
-                               failure->nAddress, failure->nRead, failure->nExpected,
-                               m_o.noErase ? ": a write only clears bits, so a byte written "
-                                             "before needs an erase (write without --no-erase)."
-                                           : "."),
-                    };
-                throw Failure{
-                    kChipDisagreed,
-                    Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
-                           "0x%02X was written (waited %u ms; --byte-delay waits longer).",
-                           failure->bEeprom ? "EEPROM" : "flash", failure->nAddress, failure->nRead,
-                           failure->nExpected,
-                           static_cast<unsigned>((failure->bEeprom
-                                                      ? fast->EepromWaitBoundMicroseconds()
-                                                      : fast->ByteWaitBoundMicroseconds()) /
-                                                 1000))};
-            }
+    // A phase that did not get through ends the command with the failed check in words.
+    void Through(BOOL ok) {
+        if (ok)
+            return;
+        const std::optional<isp::Message> failed = m_phases.TakeMessage();
+        if (!failed)
+            throw Failure{kChipDisagreed, "The chip did not do what was asked."};
+        const isp::Message& m = *failed;
+        const char* memory = m.bEeprom ? "EEPROM" : "flash";
+        switch (m.kind) {
+        case isp::MessageKind::NoDevice:
+            throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: "
+                                          "Programming Enable was not echoed in 32 attempts."};
+        case isp::MessageKind::NotBlank:
+            throw Failure{kChipDisagreed,
+                          Format("Not blank: the flash byte at 0x%04X reads 0x%02X.",
+                                 static_cast<unsigned>(m.nByte), m.nActual)};
+        case isp::MessageKind::VerifyError:
+            throw Failure{kChipDisagreed,
+                          Format("Verify failed at %s byte 0x%04X: the file has 0x%02X, the "
+                                 "chip reads 0x%02X.",
+                                 memory, static_cast<unsigned>(m.nByte), m.nExpected, m.nActual)};
+        case isp::MessageKind::ProgramError:
+            break;
+        default:
+            throw Failure{kChipDisagreed, m.text};
         }
+        // A byte still being written reads the part's busy value; anything else is what the
+        // write left there. A flash write only clears bits, so over an earlier one it
+        // leaves the AND.
+        if (!m.bEeprom && m.nActual != m_part->nFlashBusy)
+            throw Failure{kChipDisagreed,
+                          Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
+                                 static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                                 m_o.noErase ? ": a write only clears bits, so a byte written "
+                                               "before needs an erase (write without --no-erase)."
+                                             : ".")};
+        isp::FastTiming* fast = m_p.Fast();
+        const std::uint64_t waited = fast == nullptr
+                                         ? 0
+                                         : (m.bEeprom ? fast->EepromWaitBoundMicroseconds()
+                                                      : fast->ByteWaitBoundMicroseconds());
+        throw Failure{kChipDisagreed,
+                      Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
+                             "0x%02X was written (waited %u ms; --byte-delay waits longer).",
+                             memory, static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                             static_cast<unsigned>(waited / 1000))};
     }
 
-    BYTE ReadByte(Memory memory, std::size_t address) {
-        Programmer::CheckStop();
-        return memory == Memory::Flash ? isp::ReadFlashByte(Link(), static_cast<DWORD>(address))
-                                       : isp::ReadEepromByte(Link(), static_cast<DWORD>(address));
-    }
+    void Erase() { Through(Phases().Erase()); }
+
     std::size_t PartSize(Memory memory) const {
         return memory == Memory::Flash ? m_part->nFlashBytes : m_part->nEepromBytes;
+    }
+
+    // The bytes the file gives, in address order.
+    static std::vector<isp::ByteValue> BytesOf(const MemoryImage& image) {
+        std::vector<isp::ByteValue> bytes;
+        for (std::size_t a = 0; a < image.Size(); ++a)
+            if (image.IsSet(a))
+                bytes.push_back({static_cast<DWORD>(a), image.At(a)});
+        return bytes;
     }
 
     // Flash bytes that are to be 0xFF are left out: after the erase they are 0xFF already,
     // and without it writing 0xFF cannot change a flash bit.
     std::size_t WriteFlash(const MemoryImage& image, std::size_t& skipped) {
-        if (m_part->PageMode())
-            return WriteFlashPages(image, skipped);
-        std::vector<std::size_t> todo;
-        for (std::size_t a = 0; a < image.Size(); ++a)
-            if (image.IsSet(a)) {
-                if (image.At(a) == 0xFF)
-                    ++skipped;
-                else
-                    todo.push_back(a);
-            }
-        m_c.progress.Begin("Writing", todo.size());
-        for (std::size_t i = 0; i < todo.size(); ++i) {
-            Programmer::CheckStop();
-            const auto a = static_cast<DWORD>(todo[i]);
-            isp::WriteFlashByteAndWait(Link(), a, image.At(a));
-            CheckWritten();
-            m_c.progress.Advance(i + 1);
+        std::vector<isp::ByteValue> todo;
+        for (const isp::ByteValue& b : BytesOf(image)) {
+            if (b.nValue == 0xFF)
+                ++skipped;
+            else
+                todo.push_back(b);
         }
-        m_c.progress.End();
+        Through(Phases().WriteFlash(todo));
         return todo.size();
-    }
-
-    // A page-mode part: the pages that hold a byte to write, each loaded whole (a byte the
-    // file does not give, or gives as 0xFF, goes in as 0xFF and leaves the cell as it is),
-    // written, and polled on one of its bytes. The counts are bytes, as a byte at a time.
-    std::size_t WriteFlashPages(const MemoryImage& image, std::size_t& skipped) {
-        const std::size_t pageBytes = m_part->nPageBytes;
-        std::size_t todo = 0;
-        for (std::size_t a = 0; a < image.Size(); ++a)
-            if (image.IsSet(a))
-                (image.At(a) == 0xFF ? skipped : todo) += 1;
-        m_c.progress.Begin("Writing", todo);
-        std::vector<BYTE> page(pageBytes);
-        std::size_t done = 0;
-        for (std::size_t start = 0; start < image.Size(); start += pageBytes) {
-            std::size_t inPage = 0;
-            for (std::size_t i = 0; i < pageBytes; ++i) {
-                const std::size_t a = start + i;
-                const bool set = a < image.Size() && image.IsSet(a);
-                page[i] = set ? image.At(a) : 0xFF;
-                inPage += set && page[i] != 0xFF ? 1 : 0;
-            }
-            if (inPage == 0)
-                continue;
-            Programmer::CheckStop();
-            isp::WriteFlashPageAndWait(Link(), static_cast<DWORD>(start), page);
-            CheckWritten();
-            done += inPage;
-            m_c.progress.Advance(done);
-        }
-        m_c.progress.End();
-        return todo;
     }
 
     // An EEPROM byte is erased and rewritten by every write, so only the bytes that differ
     // from the file are written: fewer waits and less wear.
     std::size_t WriteEeprom(const MemoryImage& image, std::size_t& unchanged) {
-        std::size_t written = 0;
-        m_c.progress.Begin("Writing", image.SetCount());
-        std::size_t done = 0;
-        for (std::size_t a = 0; a < image.Size(); ++a) {
-            if (!image.IsSet(a))
-                continue;
-            if (ReadByte(Memory::Eeprom, a) == image.At(a)) {
-                ++unchanged;
-            } else {
-                Programmer::CheckStop();
-                isp::WriteEepromByteAndWait(Link(), static_cast<DWORD>(a), image.At(a));
-                CheckWritten();
-                ++written;
-            }
-            m_c.progress.Advance(++done);
-        }
-        m_c.progress.End();
-        return written;
+        const std::vector<isp::ByteValue> bytes = BytesOf(image);
+        Through(Phases().UpdateEeprom(bytes, unchanged));
+        return bytes.size() - unchanged;
     }
 
     std::size_t Verify(const MemoryImage& image) {
-        m_c.progress.Begin("Verifying", image.SetCount());
-        std::size_t done = 0;
-        for (std::size_t a = 0; a < image.Size(); ++a) {
-            if (!image.IsSet(a))
-                continue;
-            const BYTE got = ReadByte(image.Kind(), a);
-            if (got != image.At(a)) {
-                m_c.progress.End(false);
-                throw Failure{kChipDisagreed,
-                              Format("Verify failed at %s byte 0x%04X: the file has 0x%02X, the "
-                                     "chip reads 0x%02X.",
-                                     MemoryName(image.Kind()), static_cast<unsigned>(a),
-                                     image.At(a), got)};
-            }
-            m_c.progress.Advance(++done);
-        }
-        m_c.progress.End();
-        return done;
+        const std::vector<isp::ByteValue> bytes = BytesOf(image);
+        Through(Phases().Verify(
+            image.Kind() == Memory::Flash ? isp::Memory::Flash : isp::Memory::Eeprom, bytes));
+        return bytes.size();
     }
 
     MemoryImage ReadMemory(Memory memory) {
-        const std::size_t size = PartSize(memory);
-        MemoryImage image(memory, size);
-        m_c.progress.Begin("Reading", size);
-        for (std::size_t a = 0; a < size; ++a) {
-            image.Set(a, ReadByte(memory, a));
-            m_c.progress.Advance(a + 1);
-        }
-        m_c.progress.End();
+        std::vector<BYTE> bytes;
+        Through(Phases().Read(memory == Memory::Flash ? isp::Memory::Flash : isp::Memory::Eeprom,
+                              bytes));
+        MemoryImage image(memory, bytes.size());
+        for (std::size_t a = 0; a < bytes.size(); ++a)
+            image.Set(a, bytes[a]);
         return image;
     }
 
@@ -377,6 +327,7 @@ private:
 
     CommandContext& m_c;
     const isp::Part* m_part = &isp::DefaultPart();
+    PhaseFrontEnd m_phases{m_c.progress};
     const CliOptions& m_o;
     Programmer& m_p;
     std::uint64_t m_start;
@@ -511,18 +462,7 @@ int CommandRun::Blank() {
     const ChipIdentity chip = Start(true);
     RequireReadable(chip);
     const std::size_t size = m_part->nFlashBytes;
-    m_c.progress.Begin("Checking", size);
-    for (std::size_t a = 0; a < size; ++a) {
-        const BYTE got = ReadByte(Memory::Flash, a);
-        if (got != 0xFF) {
-            m_c.progress.End(false);
-            throw Failure{kChipDisagreed,
-                          Format("Not blank: the flash byte at 0x%04X reads 0x%02X.",
-                                 static_cast<unsigned>(a), got)};
-        }
-        m_c.progress.Advance(a + 1);
-    }
-    m_c.progress.End();
+    Through(Phases().BlankCheck());
     Summary(Format("Blank: all %zu bytes of the flash read 0xFF (%.1f s).", size, Seconds()));
     return kDone;
 }

@@ -194,11 +194,8 @@ int RunProbe(CommandContext& c) {
                       "Programming Enable echoed at attempt " + std::to_string(attempt) +
                           (attempt > 1 ? " (the chip was out of step and came into step)" : ""));
 
-        std::array<BYTE, 3> signature{};
-        for (BYTE i = 0; i < 3; ++i) {
-            Programmer::CheckStop();
-            signature[i] = isp::ReadSignatureByte(link, i);
-        }
+        const std::array<BYTE, 3> signature =
+            isp::ReadSignature(link, [] { Programmer::CheckStop(); });
         const isp::Part* chosen = ChosenPart(c.options);
         const isp::Part* found = isp::PartWithSignature(signature);
         const isp::Part& part =

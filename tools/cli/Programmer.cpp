@@ -170,16 +170,18 @@ void Programmer::Begin(const isp::Part* part) {
                           "'tarvik-cli probe'."};
 }
 
-void Programmer::SetPart(const isp::Part& part) {
-    if (m_fast)
-        m_fast->SetPart(part);
-}
-
 void Programmer::Erase(const isp::Part& part) {
     CheckStop();
     if (!isp::EraseChip(*m_link, part))
         throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: Programming "
                                       "Enable was not echoed in 32 attempts."};
+}
+
+void Programmer::SetPart(const isp::Part& part) {
+    if (m_fast)
+        m_fast->SetPart(part);
+    if (m_window)
+        m_window->SetPart(part);
 }
 
 void Programmer::Release() {
