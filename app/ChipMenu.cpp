@@ -8,6 +8,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -64,7 +65,9 @@ void CTarvikDlg::OnReadChipToFile() {
         if (!m_Operations.ReadFlash(flash))
             return;
         formats::MemoryImage image(formats::Memory::Flash);
-        for (std::size_t b = 0; b < m_Operations.CurrentPart().nFlashBytes; ++b)
+        // The image holds the first 8 KB of a larger part.
+        for (std::size_t b = 0;
+             b < std::min<std::size_t>(m_Operations.CurrentPart().nFlashBytes, flash.size()); ++b)
             image.Set(b, flash[b]);
         const formats::FileResult written = formats::WriteImageFile(
             *path, image, formats::EndWithoutErasedTail(image), formats::FormatForName(*path));
