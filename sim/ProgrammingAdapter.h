@@ -24,7 +24,9 @@ namespace sim {
 
 class ProgrammingAdapter : public ConnectorDevice {
 public:
-    enum class MisoFault { None, StuckLow, StuckHigh };
+    // Noisy: a long cable near a motor; once the chip is in programming mode, about one bit
+    // in 16 that it sends reads inverted.
+    enum class MisoFault { None, StuckLow, StuckHigh, Noisy };
 
     At90s8535& Chip() { return m_chip; }
     const At90s8535& Chip() const { return m_chip; }
@@ -72,6 +74,7 @@ private:
     MisoFault m_misoFault = MisoFault::None;
     SocketSchedule m_schedule;
     std::uint64_t m_scheduleStartMs = 0;
+    mutable std::uint32_t m_noise = 0x2545F491u; // the noise's own sequence, the same each run
     bool m_sck = true;
     bool m_reset = true;
     bool m_mosi = true;

@@ -191,8 +191,8 @@ options)
     run "-c ?" 0 "$cli" -c "?"
     expect_text "-c ? lists" "$dir/out" "* tarvik"
     expect_text "-c ? lists" "$dir/out" "stk200"
-    run "-p m16" 2 "$cli" "$sim" -p m16 -U flash:r:-:i
-    expect_text "-p m16" "$dir/err" "-p m16: not a part Tarvik knows; -p ? lists the parts and their ids"
+    run "-p m128" 2 "$cli" "$sim" -p m128 -U flash:r:-:i
+    expect_text "-p m128" "$dir/err" "-p m128: not a part Tarvik knows; -p ? lists the parts and their ids"
     run "-c unknown" 2 "$cli" "$sim" -p 8535 -c nosuchcable -U flash:r:-:i
     expect_text "-c refused" "$dir/err" "there is no adapter called 'nosuchcable'"
     expect_text "-c refused" "$dir/err" "Try 'tarvik-cli -c ?'."
