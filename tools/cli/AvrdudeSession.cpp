@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
+#include "tools/cli/FuseGuard.h"
 #include "tools/cli/SessionValues.h"
 
 #include <cerrno>
@@ -97,6 +98,7 @@ private:
     void Read(const Step& step);
     std::vector<BYTE> ByteMemory(const Step& step);
     void WriteByteMemory(const Step& step);
+    void WriteFuseByte(const Step& step, BYTE value);
     void Output(const Step& step, const MemoryImage& image, std::size_t end);
 
     CommandContext& m_c;
@@ -153,11 +155,17 @@ void Session::Prepare(Step& step) {
 void Session::RequireMemory(const Step& step, const isp::Part& part) const {
     const std::string& memory = step.op.memory;
     const std::string name = part.name;
-    if (memory == "lfuse" || memory == "hfuse" || memory == "efuse")
+    // A part with a low and a high fuse byte names them; one with a single fuse byte (or
+    // with its fuse in the lock byte) calls it fuse. No part of the table has an efuse.
+    const bool twoBytes = part.HasHighFuses();
+    if (memory == "efuse" || ((memory == "lfuse" || memory == "hfuse") && !twoBytes))
         throw Failure{kUsageOrFile, "-U " + step.op.text + ": the " + name + " has no " + memory +
-                                        (part.fuseAccess != isp::FuseAccess::None
+                                        (part.fuseAccess != isp::FuseAccess::None && !twoBytes
                                              ? "; its one fuse byte is -U fuse:..."
                                              : "")};
+    if (memory == "fuse" && twoBytes)
+        throw Failure{kUsageOrFile, "-U " + step.op.text + ": the " + name +
+                                        " has two fuse bytes: -U lfuse:... and -U hfuse:..."};
     if (step.kind == Kind::Fuse && part.fuseAccess == isp::FuseAccess::None)
         throw Failure{kUsageOrFile, "-U " + step.op.text + ": the " + name +
                                         " has no fuse the serial "
@@ -281,7 +289,7 @@ std::vector<BYTE> Session::ByteMemory(const Step& step) {
         if (!m_chip.hasFuses)
             throw Failure{kChipDisagreed, std::string("The ") + part.name +
                                               " has no fuse the serial interface can read."};
-        return {m_chip.fuses};
+        return {step.op.memory == "hfuse" ? m_chip.highFuses : m_chip.fuses};
     case Kind::Lock:
         if (!m_chip.lockBitsRead && m_chip.lockMode != 3)
             throw Failure{kChipDisagreed,
@@ -290,6 +298,27 @@ std::vector<BYTE> Session::ByteMemory(const Step& step) {
     default:
         return {};
     }
+}
+
+// A low or high fuse byte, judged as tarvik-cli's fuse command judges it: a change of
+// SPIEN is never written, and a value that would leave the chip unreachable on a board that
+// lacks what it asks for (a disabled reset pin, another clock source) is refused here, where
+// nothing confirms it; `tarvik-cli fuse low|high VALUE --yes` writes it.
+void Session::WriteFuseByte(const Step& step, BYTE value) {
+    const FuseByteKind kind = step.op.memory == "hfuse" ? FuseByteKind::High : FuseByteKind::Low;
+    const BYTE old = kind == FuseByteKind::High ? m_chip.highFuses : m_chip.fuses;
+    const FuseVerdict verdict = JudgeFuseByte(*m_part, kind, m_chip.fuses, old, value);
+    if (!verdict.refusal.empty())
+        throw Failure{kUsageOrFile,
+                      "-U " + step.op.text + ": " + verdict.refusal + " Nothing was written."};
+    if (!verdict.needsYes.empty() && !m_o.yes)
+        throw Failure{kUsageOrFile, "-U " + step.op.text + ": " + verdict.needsYes +
+                                        " Nothing was written; 'tarvik-cli fuse " +
+                                        FuseByteName(kind) + " VALUE --yes' writes it."};
+    if (kind == FuseByteKind::High)
+        isp::WriteHighFuses(Link(), *m_part, value);
+    else
+        isp::WriteFuses(Link(), *m_part, value);
 }
 
 void Session::WriteByteMemory(const Step& step) {
@@ -309,6 +338,8 @@ void Session::WriteByteMemory(const Step& step) {
                                       m_chip.lockMode, value, mode)};
         if (mode > m_chip.lockMode)
             isp::WriteLockMode(Link(), *m_part, mode);
+    } else if (m_part->HasHighFuses()) {
+        WriteFuseByte(step, value);
     } else if (!isp::WriteFuses(Link(), *m_part, value)) {
         throw Failure{kChipDisagreed, std::string("The ") + m_part->name +
                                           " has no fuse the serial interface can write."};
@@ -324,7 +355,8 @@ void Session::WriteByteMemory(const Step& step) {
             mask = 0x06;
         if (step.kind == Kind::Fuse) {
             mask = 0;
-            for (const isp::FuseBit& bit : m_part->Fuses())
+            for (const isp::FuseBit& bit :
+                 step.op.memory == "hfuse" ? m_part->HighFuses() : m_part->Fuses())
                 if (bit.bWritable)
                     mask = static_cast<BYTE>(mask | bit.nMask);
         }

@@ -167,6 +167,32 @@ operations)
         run "$memory on the AT90S8535" 2 "$cli" "$sim" -p 8535 -U "$memory:r:-:h"
         expect_text "$memory refused" "$dir/err" "the AT90S8535 has no"
     done
+    # A part with a low and a high fuse byte names them; each write is judged as the fuse
+    # command judges it, and what it refuses leaves the chip as it was.
+    m16sim="--simulate=$dir/m16.hex"
+    m16run() { # description, expected status, then the -U arguments
+        what="$1"
+        expected="$2"
+        shift 2
+        run "$what" "$expected" env TARVIK_SIM_CHIP=part=atmega16 "$cli" "$m16sim" -p m16 "$@"
+    }
+    m16run "lfuse and hfuse:r" 0 -U lfuse:r:-:h -U hfuse:r:-:h
+    [ "$(tr -d '\n' < "$dir/out")" = "0xe10x99" ] || fail "ATmega16 fuses: '$(cat "$dir/out")'"
+    m16run "lfuse:w the 8 MHz RC" 0 -U lfuse:w:0xE4:m -U lfuse:v:0xE4:m
+    m16run "hfuse:w EESAVE" 0 -U hfuse:w:0x91:m -U hfuse:r:-:h
+    expect_text "EESAVE read back" "$dir/out" "0x91"
+    cp "$dir/m16.hex.state" "$dir/m16-before.state"
+    for case in "hfuse:w:0xB9:m|changes SPIEN" \
+        "lfuse:w:0xEF:m|selects an external crystal" \
+        "fuse:r:-:h|has two fuse bytes: -U lfuse:... and -U hfuse:..." \
+        "efuse:r:-:h|the ATmega16 has no efuse"; do
+        m16run "ATmega16 -U ${case%%|*}" 2 -U "${case%%|*}"
+        expect_text "ATmega16 -U ${case%%|*}" "$dir/err" "${case#*|}"
+    done
+    same_bytes "refused fuse writes leave the ATmega16" "$dir/m16-before.state" "$dir/m16.hex.state"
+    run "RSTDISBL on the ATmega8" 2 env TARVIK_SIM_CHIP=part=atmega8 "$cli" \
+        --simulate="$dir/m8.hex" -p m8 -U hfuse:w:0x59:m
+    expect_text "RSTDISBL refused" "$dir/err" "'tarvik-cli fuse high VALUE --yes' writes it"
     # A part with a calibration byte.
     run "calibration:r on the ATtiny12" 0 env TARVIK_SIM_CHIP=part=attiny12 "$cli" \
         --simulate="$dir/t12.hex" -p t12 -U calibration:r:-:h
