@@ -5,6 +5,7 @@
 #include "isp/Instructions.h"
 #include "isp/MemoryPhases.h"
 #include "isp/Part.h"
+#include "isp/SerialLink.h"
 #include "tests/support/EngineRig.h"
 #include "tests/support/SimulatedMachineFixture.h"
 #include "tests/support/StandardScene.h"
@@ -226,6 +227,61 @@ TEST_F(PartOperationsTest, PhasesShowTheirStepsAndStopAtTheFirstFailedCheck) {
     EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::ProgramError);
     EXPECT_EQ(rig.frontEnd.messages[0].nActual, 0x12 & 0x21);
     EXPECT_FALSE(rig.frontEnd.messages[0].bEeprom);
+    rig.link.EndProgram();
+}
+
+// What the attempts of the entry into programming mode saw, as a diagnosis of the set-up
+// reads it: the attempt that was answered, a part answering by its signature, and MISO's
+// levels when no chip answers in the 32 attempts.
+TEST_F(PartOperationsTest, TheEntryIntoProgrammingModeTellsWhatItsAttemptsSaw) {
+    using Fault = sim::ProgrammingAdapter::MisoFault;
+    struct Case {
+        const char* what;
+        const char* part;
+        bool present;
+        Fault fault;
+        bool answered;
+        bool withoutEcho;
+        int attempts;
+        bool seenHigh;
+        bool seenLow;
+    };
+    const Case cases[] = {
+        {"in step", "AT90S8535", true, Fault::None, true, false, 1, true, true},
+        {"no echo", "AT90S1200", true, Fault::None, true, true, 1, true, false},
+        {"empty socket", "AT90S8535", false, Fault::None, false, false, 32, true, false},
+        {"MISO stuck low", "AT90S8535", true, Fault::StuckLow, false, false, 32, false, true},
+        {"MISO stuck high", "AT90S8535", true, Fault::StuckHigh, false, false, 32, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRig& rig = On(c.part);
+        m_adapter.SetChipPresent(c.present);
+        m_adapter.SetMisoFault(c.fault);
+        rig.port.Open(1);
+        isp::TimingRun run(rig.timing);
+        isp::EnableAttempts seen;
+        EXPECT_EQ(isp::EnterProgramming(rig.link, nullptr, 0, &seen) != FALSE, c.answered);
+        EXPECT_EQ(seen.bWithoutEcho, c.withoutEcho);
+        EXPECT_EQ(seen.nAttempts, c.attempts);
+        EXPECT_EQ(seen.bSeenHigh, c.seenHigh);
+        EXPECT_EQ(seen.bSeenLow, c.seenLow);
+        rig.link.EndProgram();
+        m_adapter.SetChipPresent(true);
+        m_adapter.SetMisoFault(Fault::None);
+    }
+
+    // A chip out of step by one SCK pulse comes into step after more than one attempt,
+    // and the count says so.
+    EngineRig& rig = On("AT90S8535");
+    rig.port.Open(1);
+    isp::TimingRun run(rig.timing);
+    rig.link.InitialReset();
+    rig.link.Clock();
+    isp::EnableAttempts seen;
+    EXPECT_TRUE(rig.link.ProgramEnable({}, &seen));
+    EXPECT_GT(seen.nAttempts, 1);
+    EXPECT_FALSE(seen.bWithoutEcho);
     rig.link.EndProgram();
 }
 
