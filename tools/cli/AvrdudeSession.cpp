@@ -192,15 +192,17 @@ void Session::Start() {
             std::to_string(m_chip.lockMode));
 }
 
-// A byte that did not take. A flash write only clears bits, so a byte that reads neither
-// what was written nor erased was written before without an erase.
+// A byte that did not take. A byte still being written reads the part's busy value (0x7F on
+// some parts); a flash write only clears bits, so a byte that reads anything else was
+// written before without an erase.
 std::string Session::WriteFailure(const isp::Message& m) const {
-    return SessionText(
-        "The %s byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
-        m.bEeprom ? "EEPROM" : "flash", static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
-        !m.bEeprom && m.nActual != 0xFF ? ": a flash write only clears bits, so a byte written "
-                                          "before (by an earlier -U, or with -D) needs an erase."
-                                        : ".");
+    return SessionText("The %s byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
+                       m.bEeprom ? "EEPROM" : "flash", static_cast<unsigned>(m.nByte), m.nActual,
+                       m.nExpected,
+                       !m.bEeprom && m.nActual != m_part->nFlashBusy
+                           ? ": a flash write only clears bits, so a byte written "
+                             "before (by an earlier -U, or with -D) needs an erase."
+                           : ".");
 }
 
 // Flash bytes of 0xFF are left out (an erased byte is 0xFF, and writing 0xFF changes no

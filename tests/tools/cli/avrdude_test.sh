@@ -277,6 +277,12 @@ session)
     printf ':0200000011EEFF\n:00000001FF\n' > "$dir/over.hex"
     fast run "two flash writes over one another" 1 "$cli" "$sim" -p 8535 -U "flash:w:$blink" -U "flash:w:$dir/over.hex"
     expect_text "over said" "$dir/err" "a flash write only clears bits"
+    # A byte still busy when the wait is over reads the part's busy value (0x7F on an
+    # AT90S2313), which is no earlier write: no erase is advised right after the erase.
+    run "a slow write on the AT90S2313" 1 env TARVIK_SIM_CHIP=part=at90s2313,flash-write-us=50000 \
+        "$cli" --simulate="$dir/s2313.hex" -p 2313 -U "flash:w:$blink"
+    expect_text "busy said" "$dir/err" "The flash byte at 0x0000 reads 0x7F after 0x10 was written."
+    no_text "busy is no earlier write" "$dir/err" "needs an erase"
     # -D: no erase; the flash holds what it held, and the new bytes go in beside it.
     fast run "blink again" 0 "$cli" "$sim" -p 8535 -U "flash:w:$blink"
     fast run "-D" 0 "$cli" "$sim" -p 8535 -D -U "flash:w:$dir/high.hex"
