@@ -8,6 +8,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -33,9 +34,12 @@ std::string ChipInformationText(const isp::ChipIdentity& chip) {
     const bool told = chip.lockBitsRead || !chip.SignatureHidden();
     if (told && &part == &isp::DefaultPart())
         text += "\nFSTRT: " + isp::FstrtMeaning(chip.fstrtProgrammed);
+    else if (told && chip.hasHighFuses)
+        // Both fuse bytes decoded, the clock they choose and the calibration bytes.
+        text += "\n" + isp::FuseBytesText(chip);
     else if (told && chip.hasFuses)
         text += "\n" + isp::FuseBitsText(part, chip.fuses);
-    if (chip.hasCalibration) {
+    if (chip.hasCalibration && !chip.hasHighFuses) {
         char calibration[32];
         std::snprintf(calibration, sizeof calibration, "\nCalibration byte: 0x%02X",
                       chip.calibration);
@@ -61,7 +65,9 @@ void CTarvikDlg::OnReadChipToFile() {
         if (!m_Operations.ReadFlash(flash))
             return;
         formats::MemoryImage image(formats::Memory::Flash);
-        for (std::size_t b = 0; b < m_Operations.CurrentPart().nFlashBytes; ++b)
+        // The image holds the first 8 KB of a larger part.
+        for (std::size_t b = 0;
+             b < std::min<std::size_t>(m_Operations.CurrentPart().nFlashBytes, flash.size()); ++b)
             image.Set(b, flash[b]);
         const formats::FileResult written = formats::WriteImageFile(
             *path, image, formats::EndWithoutErasedTail(image), formats::FormatForName(*path));

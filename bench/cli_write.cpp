@@ -105,7 +105,7 @@ int main() {
         rig.nLastAddress = 8191;
         const double start = WallSeconds();
         autoOk = rig.operations.Auto(rig.image, rig.nLastAddress) == TRUE &&
-                 adapter.Chip().Contents().flash == image;
+                 std::equal(image.begin(), image.end(), adapter.Chip().Contents().flash.begin());
         autoWall = WallSeconds() - start;
         pc.PortAt(0x378)->Attach(nullptr);
     }

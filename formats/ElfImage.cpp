@@ -33,7 +33,7 @@ DecodeResult Place(MemoryImage& image, std::vector<bool>& given, std::uint64_t s
     if (start >= image.Size() || size > image.Size() - start)
         return DecodeResult::Fail(0, what + " (" + Hex(start, 4) + " to " +
                                          Hex(start + size - 1, 4) + ") reaches outside " +
-                                         MemoryDescription(image.Kind()));
+                                         MemoryDescription(image.Kind(), image.Size()));
     for (std::uint64_t i = 0; i < size; ++i) {
         const auto address = static_cast<std::size_t>(start + i);
         if (given[address])

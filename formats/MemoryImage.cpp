@@ -7,11 +7,20 @@ std::size_t Capacity(Memory memory) {
 }
 
 std::string MemoryDescription(Memory memory) {
-    return memory == Memory::Flash ? "the 8 KB flash" : "the 512-byte EEPROM";
+    return MemoryDescription(memory, Capacity(memory));
 }
 
-MemoryImage::MemoryImage(Memory memory)
-    : m_memory(memory), m_bytes(Capacity(memory), 0xFF), m_set(Capacity(memory), false) {}
+std::string MemoryDescription(Memory memory, std::size_t capacity) {
+    if (memory == Memory::Flash && capacity % 1024 == 0)
+        return "the " + std::to_string(capacity / 1024) + " KB flash";
+    return "the " + std::to_string(capacity) +
+           (memory == Memory::Flash ? "-byte flash" : "-byte EEPROM");
+}
+
+MemoryImage::MemoryImage(Memory memory) : MemoryImage(memory, Capacity(memory)) {}
+
+MemoryImage::MemoryImage(Memory memory, std::size_t capacity)
+    : m_memory(memory), m_bytes(capacity, 0xFF), m_set(capacity, false) {}
 
 void MemoryImage::Set(std::size_t address, std::uint8_t value) {
     if (!m_set[address]) {

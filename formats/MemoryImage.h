@@ -20,12 +20,16 @@ inline constexpr std::uint64_t kElfEepromBase = 0x810000;
 inline constexpr std::uint64_t kElfDataSpaceBase = 0x800000;
 
 std::size_t Capacity(Memory memory);
-// "the 8 KB flash" or "the 512-byte EEPROM", for messages.
+// "the 8 KB flash" or "the 512-byte EEPROM", for messages; with a capacity, a memory of that
+// size ("the 32 KB flash").
 std::string MemoryDescription(Memory memory);
+std::string MemoryDescription(Memory memory, std::size_t capacity);
 
 class MemoryImage {
 public:
     explicit MemoryImage(Memory memory);
+    // A memory of another size than the AT90S8535's (a larger part's).
+    MemoryImage(Memory memory, std::size_t capacity);
 
     Memory Kind() const { return m_memory; }
     std::size_t Size() const { return m_bytes.size(); }

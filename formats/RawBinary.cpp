@@ -8,7 +8,7 @@ DecodeResult DecodeRawBinary(std::span<const std::uint8_t> content, MemoryImage&
     if (content.size() > image.Size())
         return DecodeResult::Fail(0, "the file has " + std::to_string(content.size()) +
                                          " bytes, more than the " + std::to_string(image.Size()) +
-                                         " of " + MemoryDescription(image.Kind()));
+                                         " of " + MemoryDescription(image.Kind(), image.Size()));
     for (std::size_t i = 0; i < content.size(); ++i)
         image.Set(i, content[i]);
     return {};

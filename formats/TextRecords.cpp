@@ -74,7 +74,7 @@ void RecordsAfterEnd::Report(DecodeResult& result) const {
 DecodeResult RecordStore::Store(unsigned line, std::uint64_t address, std::uint8_t value) {
     if (address >= m_image.Size()) {
         std::string message = "data at " + Hex(address, 4) + " is outside " +
-                              MemoryDescription(m_image.Kind()) + " (0x0000 to " +
+                              MemoryDescription(m_image.Kind(), m_image.Size()) + " (0x0000 to " +
                               Hex(m_image.Size() - 1, 4) + ")";
         if (m_image.Kind() == Memory::Flash && address >= kElfEepromBase &&
             address < kElfEepromBase + kEepromBytes)

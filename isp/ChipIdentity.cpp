@@ -67,6 +67,12 @@ ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
         lb1 = (chip.lockAndFuses & 0x02) == 0;
         lb2 = (chip.lockAndFuses & 0x04) == 0;
         break;
+    case LockRead::Bits1And0:
+        before();
+        chip.lockAndFuses = ReadLockAndFuseBits(link);
+        lb1 = (chip.lockAndFuses & 0x01) == 0;
+        lb2 = (chip.lockAndFuses & 0x02) == 0;
+        break;
     case LockRead::NotReadable:
         chip.lockBitsRead = false;
         break;
@@ -84,10 +90,26 @@ ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
         chip.fuses = ReadFuseBits(link);
         chip.hasFuses = true;
         break;
+    case FuseAccess::LowAndHighBytes:
+        before();
+        chip.fuses = ReadFuseBits(link);
+        chip.hasFuses = true;
+        before();
+        chip.highFuses = ReadFuseHighBits(link);
+        chip.hasHighFuses = true;
+        break;
     case FuseAccess::None:
         break;
     }
-    if (part.bHasCalibration) {
+    if (part.bHasCalibration && part.nCalibrationBytes > 1) {
+        for (unsigned i = 0; i < part.nCalibrationBytes && i < chip.calibrations.size(); ++i) {
+            before();
+            chip.calibrations[i] = ReadCalibrationByte(link, static_cast<BYTE>(i));
+            chip.nCalibrations = i + 1;
+        }
+        chip.calibration = chip.calibrations[0];
+        chip.hasCalibration = true;
+    } else if (part.bHasCalibration) {
         before();
         chip.calibration = ReadCalibrationByte(link);
         chip.hasCalibration = true;
@@ -132,6 +154,9 @@ std::string SignatureMeaning(const std::array<BYTE, 3>& s) {
     case 0x94:
         flash = "16 KB flash";
         break;
+    case 0x95:
+        flash = "32 KB flash";
+        break;
     default:
         flash = "flash size code " + Byte(s[1]);
         break;
@@ -155,8 +180,12 @@ std::string FstrtMeaning(bool programmed) {
 }
 
 std::string FuseBitsText(const Part& part, BYTE fuses, const char* separator) {
+    return FuseBitsText(part.Fuses(), fuses, separator);
+}
+
+std::string FuseBitsText(std::span<const FuseBit> bits, BYTE fuses, const char* separator) {
     std::string text;
-    for (const FuseBit& bit : part.Fuses()) {
+    for (const FuseBit& bit : bits) {
         const bool programmed = (fuses & bit.nMask) == 0;
         if (!text.empty())
             text += separator;
@@ -164,6 +193,65 @@ std::string FuseBitsText(const Part& part, BYTE fuses, const char* separator) {
                 (programmed ? bit.pszProgrammed : bit.pszUnprogrammed) + ")";
     }
     return text;
+}
+
+std::string FuseBytesText(const ChipIdentity& chip) {
+    if (!chip.hasHighFuses || chip.part == nullptr)
+        return {};
+    const Part& part = *chip.part;
+    char bytes[64];
+    std::snprintf(bytes, sizeof bytes, "Fuses: low 0x%02X, high 0x%02X\n", chip.fuses,
+                  chip.highFuses);
+    std::string text = bytes;
+    text += "Clock: " + ClockSourceText(part, chip.fuses) + "\n";
+    text += FuseBitsText(part, chip.fuses) + "\n" + FuseBitsText(part.HighFuses(), chip.highFuses);
+    if (chip.nCalibrations > 0) {
+        text += "\nCalibration bytes (1, 2, 4, 8 MHz):";
+        for (unsigned i = 0; i < chip.nCalibrations; ++i) {
+            std::snprintf(bytes, sizeof bytes, " 0x%02X", chip.calibrations[i]);
+            text += bytes;
+        }
+    }
+    return text;
+}
+
+ClockSource ClockSourceOf(const Part& part, BYTE lowFuses) {
+    if (part.clockSelect != ClockSelect::Cksel3To0)
+        return ClockSource::None;
+    const unsigned cksel = lowFuses & 0x0F;
+    if (cksel == 0x0)
+        return ClockSource::ExternalClock;
+    if (cksel <= 0x4)
+        return ClockSource::InternalRc;
+    if (cksel <= 0x8)
+        return ClockSource::ExternalRc;
+    if (cksel == 0x9)
+        return ClockSource::LowFrequencyCrystal;
+    return ClockSource::Crystal;
+}
+
+std::string ClockSourceText(const Part& part, BYTE lowFuses) {
+    static const char* const kRcMegahertz[] = {"", "1", "2", "4", "8"};
+    switch (ClockSourceOf(part, lowFuses)) {
+    case ClockSource::None:
+        return {};
+    case ClockSource::ExternalClock:
+        return "an external clock on XTAL1";
+    case ClockSource::InternalRc:
+        return std::string("the internal RC oscillator at ") + kRcMegahertz[lowFuses & 0x0F] +
+               " MHz";
+    case ClockSource::ExternalRc:
+        return "an external RC oscillator";
+    case ClockSource::LowFrequencyCrystal:
+        return "a low-frequency (watch) crystal";
+    case ClockSource::Crystal:
+        return "an external crystal or ceramic resonator";
+    }
+    return {};
+}
+
+bool ClockSourceNeedsBoard(ClockSource source) {
+    return source != ClockSource::None && source != ClockSource::InternalRc;
 }
 
 } // namespace isp

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace isp {
@@ -30,6 +31,12 @@ struct ChipIdentity {
     bool hasFuses = false;
     BYTE calibration = 0xFF;
     bool hasCalibration = false;
+    // The page-mode parts: the high fuse byte, and every calibration byte (calibration is
+    // the first).
+    BYTE highFuses = 0xFF;
+    bool hasHighFuses = false;
+    std::array<BYTE, 4> calibrations{};
+    unsigned nCalibrations = 0;
 
     bool IsAt90s8535() const;
     // The signature is the one of the row it was read by.
@@ -63,5 +70,27 @@ std::string LockModeMeaning(int mode);
 std::string FstrtMeaning(bool programmed);
 // One line per fuse bit of the part: "BODEN: programmed (brown-out detection enabled)".
 std::string FuseBitsText(const Part& part, BYTE fuses, const char* separator = "\n");
+
+// One line per bit of a fuse byte, as FuseBitsText does for the part's (low) fuse byte.
+std::string FuseBitsText(std::span<const FuseBit> bits, BYTE fuses, const char* separator = "\n");
+
+// A part with a low and a high fuse byte: both in hex, the clock source they choose, each
+// bit with its meaning, then the calibration bytes, one line each; empty for any other chip.
+std::string FuseBytesText(const ChipIdentity& chip);
+
+// What the fuses choose to clock the chip, where they choose it.
+enum class ClockSource {
+    None,
+    ExternalClock,
+    InternalRc,
+    ExternalRc,
+    LowFrequencyCrystal,
+    Crystal
+};
+ClockSource ClockSourceOf(const Part& part, BYTE lowFuses);
+// "the internal RC oscillator at 1 MHz", "an external clock on XTAL1", ...; empty for None.
+std::string ClockSourceText(const Part& part, BYTE lowFuses);
+// Whether the clock source needs something on the board (a clock, a crystal, an RC).
+bool ClockSourceNeedsBoard(ClockSource source);
 
 } // namespace isp

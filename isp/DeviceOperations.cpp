@@ -9,6 +9,7 @@
 #include "isp/ProgressPercent.h"
 #include "port/ParallelPort.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace isp {
@@ -119,9 +120,11 @@ BOOL DeviceOperations::Erase() {
     const std::uint64_t erased = platform::CurrentClock().NowMicroseconds();
     m_progress.StepIt();
     m_link.Timing().ChipEraseWait(m_link);
-    // The chip takes no instruction after Chip Erase until RESET has had a positive pulse:
-    // once the erase is over, programming mode is entered again from the reset sequence.
-    if (!BeginProgrammingRun(erased + m_part->LongestChipEraseUs()))
+    // The AT90S parts take no instruction after Chip Erase until RESET has had a positive
+    // pulse: once the erase is over, programming mode is entered again from the reset
+    // sequence. The ATmegas go on once the erase's wait is over.
+    if (m_part->bEraseNeedsResetPulse &&
+        !BeginProgrammingRun(erased + m_part->LongestChipEraseUs()))
         return FALSE;
     // Word 0 only: enough to see an erase that did not run or did not finish in its wait,
     // at the cost of two instructions. Blank is the full check, and Auto runs it. Both
@@ -209,6 +212,8 @@ int DeviceOperations::WriteFlash(const FlashBytes& image, DWORD nLastAddress) {
     m_progress.SetRange(0, static_cast<int>(nLastAddress & 0xFFFF));
     m_progress.SetStep(1);
     const float divisor = progress::PercentDivisor(nLastAddress);
+    if (m_part->PageMode())
+        return WriteFlashPages(image, nLastAddress, divisor);
     for (DWORD w = 0; 2 * w < nLastAddress + 1; ++w) {
         for (DWORD b = 2 * w; b < 2 * w + 2; ++b) {
             WriteFlashByte(m_link, b, image[b]);
@@ -271,7 +276,8 @@ BOOL DeviceOperations::OpenPortForRead(const char* pszCaption, int nSteps) {
 // The identity first: in lock mode 3 every read would give back its own address byte, and
 // a file of those bytes would look like a program.
 BOOL DeviceOperations::ReadFlash(FlashBytes& image) {
-    const DWORD bytes = m_part->nFlashBytes;
+    // The window's image holds the first 8 KB of a larger part's flash.
+    const DWORD bytes = std::min<DWORD>(m_part->nFlashBytes, static_cast<DWORD>(image.size()));
     if (!OpenPortForRead("Read Flash", static_cast<int>(bytes)))
         return FALSE;
     TimingRun run(m_link.Timing());
@@ -348,7 +354,7 @@ BOOL DeviceOperations::WriteLockBits(BYTE nSecondByte, const char* pszCaption,
     TimingRun run(m_link.Timing());
     if (!BeginRunOnPart())
         return FALSE;
-    isp::WriteLockBits(m_link, nSecondByte);
+    SendLockBits(m_link, *m_part, nSecondByte);
     m_link.Timing().LockBitsWait(m_link);
     if (!LockBitsTook(nSecondByte)) {
         m_link.EndProgram();
@@ -374,10 +380,15 @@ BOOL DeviceOperations::LockBitsTook(BYTE nSecondByte) {
     bool took = true;
     switch (m_part->lockRead) {
     case LockRead::Bits7And6:
-    case LockRead::Bits2And1: {
-        const bool high = m_part->lockRead == LockRead::Bits7And6;
-        const BYTE lb1 = high ? 0x80 : 0x02;
-        const BYTE lb2 = high ? 0x40 : 0x04;
+    case LockRead::Bits2And1:
+    case LockRead::Bits1And0: {
+        const LockRead read = m_part->lockRead;
+        const BYTE lb1 = read == LockRead::Bits7And6   ? 0x80
+                         : read == LockRead::Bits2And1 ? 0x02
+                                                       : 0x01;
+        const BYTE lb2 = read == LockRead::Bits7And6   ? 0x40
+                         : read == LockRead::Bits2And1 ? 0x04
+                                                       : 0x02;
         shown = ReadLockAndFuseBits(m_link);
         took = !((askedLb1 && (shown & lb1) != 0) || (askedLb2 && (shown & lb2) != 0));
         break;

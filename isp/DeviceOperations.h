@@ -82,6 +82,9 @@ private:
     // BeginProgrammingRun, then for a run that writes the part's signature when it is to be
     // confirmed; FALSE, after its message and with the chip released, otherwise.
     BOOL BeginRunOnPart(std::uint64_t nPulseNotBeforeUs = 0);
+    // WriteFlash on a page-mode part: a page at a time, each read back after its write, the
+    // captions and the bar counting bytes as they do a byte at a time.
+    int WriteFlashPages(const FlashBytes& image, DWORD nLastAddress, float divisor);
     // After Write Lock Bits: whether the bits asked for are there, as far as the part lets
     // it be seen.
     BOOL LockBitsTook(BYTE nSecondByte);

@@ -36,12 +36,12 @@ void WriteFlashByte(SerialLink& link, DWORD nByte, BYTE nValue) {
 }
 
 BYTE ReadEepromByte(SerialLink& link, DWORD nAddress) {
-    return Send(link, 0xA0, static_cast<BYTE>((nAddress >> 8) & 0x01),
+    return Send(link, 0xA0, static_cast<BYTE>((nAddress >> 8) & 0x03),
                 static_cast<BYTE>(nAddress & 0xFF), 0x00);
 }
 
 void WriteEepromByte(SerialLink& link, DWORD nAddress, BYTE nValue) {
-    Send(link, 0xC0, static_cast<BYTE>((nAddress >> 8) & 0x01), static_cast<BYTE>(nAddress & 0xFF),
+    Send(link, 0xC0, static_cast<BYTE>((nAddress >> 8) & 0x03), static_cast<BYTE>(nAddress & 0xFF),
          nValue);
 }
 
@@ -67,6 +67,31 @@ void WriteFuseBitsInSecondByte(SerialLink& link, BYTE nBits) {
 
 void WriteFuseByte(SerialLink& link, BYTE nFuses) {
     Send(link, 0xAC, 0xA0, 0x00, nFuses);
+}
+
+void LoadProgramMemoryPage(SerialLink& link, DWORD nByte, BYTE nValue) {
+    ProgramMemoryInstruction(link, (nByte & 1) != 0 ? kWriteFlashHigh : kWriteFlashLow, nByte / 2,
+                             nValue);
+}
+
+void WriteProgramMemoryPage(SerialLink& link, DWORD nWord) {
+    ProgramMemoryInstruction(link, 0x4C, nWord, 0x00);
+}
+
+BYTE ReadFuseHighBits(SerialLink& link) {
+    return Send(link, 0x58, 0x08, 0x00, 0x00);
+}
+
+void WriteFuseHighByte(SerialLink& link, BYTE nFuses) {
+    Send(link, 0xAC, 0xA8, 0x00, nFuses);
+}
+
+BYTE ReadCalibrationByte(SerialLink& link, BYTE nIndex) {
+    return Send(link, 0x38, 0x00, nIndex, 0x00);
+}
+
+void WriteLockByte(SerialLink& link, BYTE nLockByte) {
+    Send(link, 0xAC, 0xE0, 0x00, nLockByte);
 }
 
 void WriteLockBits(SerialLink& link, BYTE nSecondByte) {

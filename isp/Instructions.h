@@ -38,6 +38,18 @@ BYTE ReadCalibrationByte(SerialLink& link);
 void WriteFuseBitsInSecondByte(SerialLink& link, BYTE nBits);
 // Write Fuse Bits as 1010 1100 1010 0000 with the fuse byte in the fourth.
 void WriteFuseByte(SerialLink& link, BYTE nFuses);
+// The page-mode parts: Load Program Memory Page of byte nByte (low byte 0x40 at even nByte,
+// high byte 0x48 at odd) into the page buffer, and Write Program Memory Page (0x4C) of the
+// page that holds word nWord.
+void LoadProgramMemoryPage(SerialLink& link, DWORD nByte, BYTE nValue);
+void WriteProgramMemoryPage(SerialLink& link, DWORD nWord);
+// Read Fuse High Bits (0x58 0x08) and Write Fuse High Bits (0xAC 0xA8, the byte in the fourth).
+BYTE ReadFuseHighBits(SerialLink& link);
+void WriteFuseHighByte(SerialLink& link, BYTE nFuses);
+// Read Calibration Byte nIndex (0x38 0x00 nIndex): the parts with several.
+BYTE ReadCalibrationByte(SerialLink& link, BYTE nIndex);
+// Write Lock Bits as 1010 1100 1110 0000 with the lock byte (11BB BB21) in the fourth.
+void WriteLockByte(SerialLink& link, BYTE nLockByte);
 // nSecondByte as Write Lock Bits carries it (LockModeSecondByte of the part).
 void WriteLockBits(SerialLink& link, BYTE nSecondByte);
 // bProgrammed TRUE programs FSTRT (the short start-up time), FALSE leaves it unprogrammed.

@@ -1,9 +1,12 @@
 #include "isp/MemoryPhases.h"
 
+#include <algorithm>
+
 #include "isp/Instructions.h"
 #include "isp/PartOperations.h"
 #include "isp/SerialLink.h"
 
+#include <algorithm>
 #include <string>
 
 namespace isp {
@@ -58,12 +61,41 @@ BOOL MemoryPhases::Erase() {
 }
 
 BOOL MemoryPhases::WriteFlash(std::span<const ByteValue> bytes) {
+    if (m_part.PageMode())
+        return WriteFlashPages(bytes);
     Begin(kWriting, bytes.size());
     for (const ByteValue& b : bytes) {
         WriteFlashByteAndWait(m_link, b.nAddress, b.nValue);
         if (!Written())
             return FALSE;
         m_progress.StepIt();
+    }
+    Done(kWriting);
+    return TRUE;
+}
+
+// The bytes come in address order; each run of them within one page is one page write,
+// polled on a byte of the page that is not 0xFF.
+BOOL MemoryPhases::WriteFlashPages(std::span<const ByteValue> bytes) {
+    Begin(kWriting, bytes.size());
+    const DWORD pageBytes = m_part.nPageBytes;
+    std::vector<BYTE> page(pageBytes);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const DWORD start = bytes[i].nAddress - bytes[i].nAddress % pageBytes;
+        std::fill(page.begin(), page.end(), BYTE{0xFF});
+        std::size_t inPage = 0;
+        while (i + inPage < bytes.size() && bytes[i + inPage].nAddress < start + pageBytes) {
+            page[bytes[i + inPage].nAddress - start] = bytes[i + inPage].nValue;
+            ++inPage;
+        }
+        m_link.Checkpoint();
+        WriteFlashPageAndWait(m_link, start, page);
+        if (!Written())
+            return FALSE;
+        for (std::size_t k = 0; k < inPage; ++k)
+            m_progress.StepIt();
+        i += inPage;
     }
     Done(kWriting);
     return TRUE;

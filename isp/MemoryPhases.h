@@ -33,7 +33,9 @@ public:
     // "Erasing": Chip Erase, its wait, the RESET pulse and Programming Enable again; a
     // NoDevice message when the chip does not answer after it.
     BOOL Erase();
-    // "Writing": each byte written and waited for by the link's timing; a ProgramError
+    // "Writing": each byte written and waited for by the link's timing (on a page-mode part
+    // each page that holds one of the bytes, loaded whole: a byte not among them goes in as
+    // 0xFF and leaves its cell as it is; the bar still steps a byte at a time); a ProgramError
     // message (the byte, the value written, the value read) at the first that the timing
     // found not done in time or holding another value.
     BOOL WriteFlash(std::span<const ByteValue> bytes);
@@ -51,6 +53,7 @@ private:
     void Begin(const char* caption, std::size_t count);
     void Done(const char* caption);
     BYTE ReadByte(Memory memory, DWORD nAddress);
+    BOOL WriteFlashPages(std::span<const ByteValue> bytes);
     // After a write: FALSE, after its message, when the timing found it failed.
     BOOL Written();
 

@@ -41,6 +41,13 @@ bool Part::EepromValuePollable(BYTE nValue) const {
     return nValue != nEepromBusyFirst && nValue != nEepromBusySecond;
 }
 
+const FuseBit* Part::HighFuse(const char* name) const {
+    for (const FuseBit& bit : HighFuses())
+        if (std::string(bit.name) == name)
+            return &bit;
+    return nullptr;
+}
+
 std::string Part::FlashSizeText() const {
     return SizeText(nFlashBytes);
 }

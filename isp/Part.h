@@ -28,6 +28,23 @@ enum class LockRead {
     NotReadable, // no instruction reads them over the serial interface
     Bits7And6,   // 12Sx xxxF: LB1 bit 7, LB2 bit 6 (with SPIEN and a fuse in the same byte)
     Bits2And1,   // xxxx x21x: LB2 bit 2, LB1 bit 1
+    // The ATmega lock byte, xxBB BB21: LB2 bit 1, LB1 bit 0, the boot lock bits above them.
+    Bits1And0,
+};
+
+// How Write Lock Bits carries the bits asked for.
+enum class LockWrite {
+    SecondByte, // 1010 1100 111x x21x: a 0 in bit 1 programs LB1, in bit 2 LB2
+    FourthByte, // 1010 1100 111x xxxx, then 11BB BB21 in the fourth byte
+};
+
+// How the clock source is chosen, where the fuses choose it.
+enum class ClockSelect {
+    None,
+    // CKSEL3..0 in bits 3..0 of the low fuse byte: 0000 an external clock, 0001 to 0100
+    // the calibrated internal RC oscillator, 0101 to 1000 an external RC oscillator, 1001 a
+    // low-frequency crystal, 1010 to 1111 a crystal or ceramic resonator.
+    Cksel3To0,
 };
 
 // How the part's fuse bits travel over the serial interface.
@@ -42,6 +59,9 @@ enum class FuseAccess {
     // Read Fuse Bits (0x50) answers them in the fourth byte; Write Fuse Bits
     // (1010 1100 101x xxxx) carries the byte in the fourth.
     FourthByte,
+    // A low and a high fuse byte: read with 0x50 0x00 and 0x58 0x08, written with
+    // 0xAC 0xA0 and 0xAC 0xA8, each with the byte in the fourth.
+    LowAndHighBytes,
 };
 
 struct FuseBit {
@@ -77,9 +97,22 @@ struct Part {
     bool bHasCalibration;     // Read Calibration Byte (0x38) answers
     std::uint32_t nPageBytes; // 0: written a byte at a time
     const char* source;       // where the row's figures come from
+    // What the page-mode parts add; the byte-mode rows leave these as they are.
+    LockWrite lockWrite = LockWrite::SecondByte;
+    std::array<FuseBit, 8> highFuseBits{}; // the high fuse byte, for LowAndHighBytes
+    std::size_t nHighFuseBits = 0;
+    BYTE nFusePowerUp = 0xFF;       // the (low) fuse byte of a new chip
+    BYTE nHighFusePowerUp = 0xFF;   // the high fuse byte of a new chip
+    unsigned nCalibrationBytes = 1; // with bHasCalibration: 0x38 00 0b 00 for b below it
+    ClockSelect clockSelect = ClockSelect::None;
 
     std::uint32_t FlashWords() const { return nFlashBytes / 2; }
     std::span<const FuseBit> Fuses() const { return {fuseBits.data(), nFuseBits}; }
+    std::span<const FuseBit> HighFuses() const { return {highFuseBits.data(), nHighFuseBits}; }
+    bool PageMode() const { return nPageBytes != 0; }
+    bool HasHighFuses() const { return fuseAccess == FuseAccess::LowAndHighBytes; }
+    // The high fuse bit of this name; nullptr when the part has none.
+    const FuseBit* HighFuse(const char* name) const;
     bool LockBitsReadable() const { return lockRead != LockRead::NotReadable; }
     // The longest waits of the datasheet, at the lowest supply voltage it lists.
     std::uint32_t LongestFlashWriteUs() const;

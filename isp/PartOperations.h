@@ -8,6 +8,7 @@
 #include "isp/Part.h"
 
 #include <functional>
+#include <span>
 
 namespace isp {
 
@@ -32,6 +33,21 @@ BOOL EraseChip(SerialLink& link, const Part& part);
 void WriteFlashByteAndWait(SerialLink& link, DWORD nByte, BYTE nValue);
 void WriteEepromByteAndWait(SerialLink& link, DWORD nAddress, BYTE nValue);
 
+// A page of a page-mode part, from its first byte nPageStart: every byte of it (pageBytes,
+// the part's page size) loaded into the page buffer, the low byte of each word before its
+// high byte, then Write Program Memory Page, then the wait: polled on the first byte of the
+// page that is not 0xFF (a byte of a page being written reads 0xFF), or the full wait where
+// the page holds none. pWrittenAtUs, when given, receives the moment the page write began.
+void WriteFlashPageAndWait(SerialLink& link, DWORD nPageStart, std::span<const BYTE> pageBytes,
+                           std::uint64_t* pWrittenAtUs = nullptr);
+// Whether every byte is 0xFF: such a page needs no write after an erase, and without one
+// loading 0xFF cannot change a flash bit.
+bool AllErased(std::span<const BYTE> bytes);
+
+// Write Lock Bits as the part carries them, for the bits nSecondByte asks for in the AT90S
+// way (a 0 in bit 1 asks for LB1, in bit 2 for LB2).
+void SendLockBits(SerialLink& link, const Part& part, BYTE nSecondByte);
+
 // The second byte of Write Lock Bits for lock mode 2 (LB1) or 3 (LB1 and LB2).
 BYTE LockModeSecondByte(const Part& part, int nMode);
 // Write Lock Bits for the mode and its wait.
@@ -41,5 +57,7 @@ void WriteLockMode(SerialLink& link, const Part& part, int nMode);
 // part's way, with the wait after it. Only the writable bits are sent; FALSE when the part
 // has no fuse the serial interface can write.
 BOOL WriteFuses(SerialLink& link, const Part& part, BYTE nFuses);
+// The high fuse byte of a part that has one, with the wait; FALSE on any other part.
+BOOL WriteHighFuses(SerialLink& link, const Part& part, BYTE nFuses);
 
 } // namespace isp

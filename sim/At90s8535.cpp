@@ -18,16 +18,30 @@ constexpr std::uint8_t kReadLockAndFuses = 0x58;
 constexpr std::uint8_t kReadSignature = 0x30;
 constexpr std::uint8_t kReadFuses = 0x50;
 constexpr std::uint8_t kReadCalibration = 0x38;
+constexpr std::uint8_t kWritePage = 0x4C;
 
 constexpr unsigned kFrameBits = 32;
 
 std::size_t FlashByte(std::uint8_t op, std::uint8_t high, std::uint8_t low) {
-    const std::size_t word = (static_cast<std::size_t>(high & 0x0F) << 8) | low;
+    const std::size_t word = (static_cast<std::size_t>(high & 0x3F) << 8) | low;
     return 2 * word + ((op & 0x08) != 0 ? 1 : 0);
 }
 
 std::size_t EepromAddress(std::uint8_t high, std::uint8_t low) {
-    return (static_cast<std::size_t>(high & 0x01) << 8) | low;
+    return (static_cast<std::size_t>(high & 0x03) << 8) | low;
+}
+
+// The clock CKSEL3..0 asks of the board; None for the chip's own RC oscillator.
+BoardClock ClockNeeded(std::uint8_t cksel) {
+    if (cksel == 0x0)
+        return BoardClock::ExternalClock;
+    if (cksel <= 0x4)
+        return BoardClock::None;
+    if (cksel <= 0x8)
+        return BoardClock::ExternalRc;
+    if (cksel == 0x9)
+        return BoardClock::LowFrequencyCrystal;
+    return BoardClock::Crystal;
 }
 
 } // namespace
@@ -38,6 +52,18 @@ void At90s8535::SetPart(const PartModel& part) {
     m_memory.SetGeometry(part.flashBytes, part.eepromBytes, part.flashBusy, part.eepromBusyFirst,
                          part.eepromBusySecond);
     m_memory.SetTimings(part.timings);
+    m_memory.SetPageBytes(part.pageBytes);
+}
+
+bool At90s8535::FusesLockOut() const {
+    const ChipContents& c = m_memory.Contents();
+    if (m_part->rstdisblMask != 0 && (c.fuseHighByte & m_part->rstdisblMask) == 0)
+        return true;
+    if (m_part->ckselInLowFuse) {
+        const BoardClock needed = ClockNeeded(c.fuseByte & 0x0F);
+        return needed != BoardClock::None && needed != m_boardClock;
+    }
+    return false;
 }
 
 std::uint64_t At90s8535::Now() {
@@ -90,9 +116,12 @@ void At90s8535::ResetFell(bool sckWasHigh) {
     m_frame = {};
     m_frameEchoes = false;
     m_missNextEdge = false;
-    m_listening = !sckWasHigh;
+    // The fuses in force since the chip last ran: a RESET pin that is an I/O pin does not
+    // reset it, and a chip without its clock cannot shift.
+    m_listening = !sckWasHigh && !FusesLockOut();
     if (!m_listening)
         return;
+    m_memory.ClearPageBuffer();
     m_readyAt = Now() + kResetToEnableMicroseconds;
     if (m_outOfSyncEnables == 0)
         m_bit = 0;
@@ -203,6 +232,8 @@ std::uint8_t At90s8535::ReadAnswer() const {
         return (low & 0x03) < m_signature.size() ? m_signature[low & 0x03] : 0xFF;
     case kReadLockAndFuses: {
         const ChipContents& c = m_memory.Contents();
+        if (m_part->fuseWrite == FuseWrite::LowAndHigh && (high & 0x08) != 0)
+            return c.fuseHighByte; // Read Fuse High Bits: 0x58 0x08
         switch (m_part->lockRead) {
         case LockBitsRead::Bits7And6: {
             // Bit 7 LB1, bit 6 LB2, bit 5 SPIEN, bit 0 the fuse; 0 = programmed. SPIEN is
@@ -224,6 +255,15 @@ std::uint8_t At90s8535::ReadAnswer() const {
                 value &= ~0x04u;
             return static_cast<std::uint8_t>(value);
         }
+        case LockBitsRead::Bits1And0: {
+            // xxBB BB21; the two unused bits read 1.
+            unsigned value = 0xC0u | (static_cast<unsigned>(c.bootLockBits & 0x0F) << 2) | 0x03u;
+            if (c.lockBit1Programmed)
+                value &= ~0x01u;
+            if (c.lockBit2Programmed)
+                value &= ~0x02u;
+            return static_cast<std::uint8_t>(value);
+        }
         case LockBitsRead::None:
             break;
         }
@@ -231,10 +271,13 @@ std::uint8_t At90s8535::ReadAnswer() const {
     }
     case kReadFuses:
         if (m_part->fuseWrite == FuseWrite::SecondByteLowBits ||
-            m_part->fuseWrite == FuseWrite::FourthByte)
+            m_part->fuseWrite == FuseWrite::FourthByte ||
+            (m_part->fuseWrite == FuseWrite::LowAndHigh && (high & 0x08) == 0))
             return m_memory.Contents().fuseByte;
         return low;
     case kReadCalibration:
+        if (m_part->calibrationCount != 0)
+            return m_part->calibrations[low % m_part->calibrationCount];
         return m_part->hasCalibration ? m_part->calibration : low;
     default:
         return low;
@@ -248,16 +291,29 @@ void At90s8535::Execute() {
     switch (op) {
     case kEnable1:
         if ((second & 0xE0) == 0x80) { // Chip Erase: 100x xxxx
-            m_memory.ChipErase(now);
-            m_awaitingResetPulse = true;
-        } else if ((second & 0xE0) == 0xE0) // Write Lock Bits: 111x x21x, 0 programs
+            // EESAVE, where the part has it, keeps the EEPROM as soon as it is programmed.
+            const bool keepEeprom = m_part->eesaveMask != 0 &&
+                                    (m_memory.Contents().fuseHighByte & m_part->eesaveMask) == 0;
+            m_memory.ChipErase(now, keepEeprom);
+            m_awaitingResetPulse = m_part->eraseNeedsResetPulse;
+        } else if ((second & 0xE0) == 0xE0 && m_part->lockRead == LockBitsRead::Bits1And0)
+            Count(m_memory.WriteLockByte(m_frame[3], now)); // 111x xxxx, 11BB BB21 last
+        else if ((second & 0xE0) == 0xE0) // Write Lock Bits: 111x x21x, 0 programs
             Count(m_memory.WriteLockBits((second & 0x02) == 0, (second & 0x04) == 0, now));
         else if ((second & 0xE0) == 0xA0) // Write Fuse Bits: 101x xxxx
             WriteFuses(second);
         break; // Programming Enable again, or nothing the chip knows
     case kWriteFlashLow:
     case kWriteFlashHigh:
-        Count(m_memory.WriteFlash(FlashByte(op, second, m_frame[2]), m_frame[3], now));
+        // On a page-mode part these load the page buffer (Load Program Memory Page).
+        if (m_memory.PageBytes() != 0)
+            Count(m_memory.LoadPageBuffer(FlashByte(op, second, m_frame[2]), m_frame[3], now));
+        else
+            Count(m_memory.WriteFlash(FlashByte(op, second, m_frame[2]), m_frame[3], now));
+        break;
+    case kWritePage:
+        if (m_memory.PageBytes() != 0)
+            Count(m_memory.WritePage(FlashByte(kWriteFlashLow, second, m_frame[2]), now));
         break;
     case kWriteEeprom:
         Count(m_memory.WriteEeprom(EepromAddress(second, m_frame[2]), m_frame[3], now));
@@ -280,6 +336,12 @@ void At90s8535::WriteFuses(std::uint8_t second) {
         break;
     case FuseWrite::FourthByte:
         Count(m_memory.WriteFuseByte(m_frame[3], m_part->fuseWritable, now));
+        break;
+    case FuseWrite::LowAndHigh: // 1010 0000 the low byte, 1010 1000 the high byte
+        if (second == 0xA0)
+            Count(m_memory.WriteFuseByte(m_frame[3], m_part->fuseWritable, now));
+        else if (second == 0xA8)
+            Count(m_memory.WriteFuseHighByte(m_frame[3], m_part->fuseHighWritable, now));
         break;
     case FuseWrite::None:
         break;

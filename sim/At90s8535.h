@@ -92,6 +92,16 @@ public:
     // bits, echo, write times and signature. What the memories hold is left as it is.
     void SetPart(const PartModel& part);
     const PartModel& Part() const { return *m_part; }
+    // What the board offers as a clock besides the chip's own RC oscillator (nothing, by
+    // default). A part whose fuses choose a clock the board lacks has no clock: it does not
+    // answer on its serial interface, as a chip whose RESET pin the fuses made an I/O pin
+    // does not. Both are judged by the fuses as they are at the reset.
+    void SetBoardClock(BoardClock clock) { m_boardClock = clock; }
+    BoardClock GetBoardClock() const { return m_boardClock; }
+    // Whether the fuses keep the chip from serial programming now: its RESET pin disabled,
+    // or its clock source absent.
+    bool FusesLockOut() const;
+
     // Only three other signature bytes (a part the simulated chip cannot be otherwise).
     void SetSignature(const std::array<std::uint8_t, 3>& signature) { m_signature = signature; }
     const std::array<std::uint8_t, 3>& Signature() const { return m_signature; }
@@ -117,6 +127,7 @@ private:
     unsigned m_outOfSyncEnables = 0;
     std::array<std::uint8_t, 3> m_signature = kSignature;
     const PartModel* m_part = &DefaultPartModel();
+    BoardClock m_boardClock = BoardClock::None;
 
     // Pins as last seen.
     bool m_powered = false;

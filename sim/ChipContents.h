@@ -11,17 +11,20 @@
 
 namespace sim {
 
-inline constexpr std::size_t kFlashBytes = 8192; // 4096 words: word w at 2w (low), 2w + 1 (high)
+// The largest part's: 16K words (word w at 2w, low, and 2w + 1, high), 1 KB of EEPROM.
+inline constexpr std::size_t kFlashBytes = 32768;
 inline constexpr std::size_t kFlashWords = kFlashBytes / 2;
-inline constexpr std::size_t kEepromBytes = 512;
+inline constexpr std::size_t kEepromBytes = 1024;
 
 struct ChipContents {
     std::array<std::uint8_t, kFlashBytes> flash;
     std::array<std::uint8_t, kEepromBytes> eeprom;
-    bool lockBit1Programmed = false; // lock mode 2: no further programming
-    bool lockBit2Programmed = false; // with LB1, lock mode 3: no reading either
-    bool fstrtProgrammed = false;    // the fuse in bit 0 (FSTRT; RCEN on the AT90S2343)
-    std::uint8_t fuseByte = 0xFF;    // the parts whose fuses are a byte of their own
+    bool lockBit1Programmed = false;  // lock mode 2: no further programming
+    bool lockBit2Programmed = false;  // with LB1, lock mode 3: no reading either
+    bool fstrtProgrammed = false;     // the fuse in bit 0 (FSTRT; RCEN on the AT90S2343)
+    std::uint8_t fuseByte = 0xFF;     // the parts whose fuses are a byte of their own (the low one)
+    std::uint8_t fuseHighByte = 0xFF; // the parts with a high fuse byte
+    std::uint8_t bootLockBits = 0x0F; // the ATmegas' BLB12, BLB11, BLB02, BLB01 (bits 3..0)
     std::string part = "AT90S8535";
 
     ChipContents() { Erase(); }
@@ -33,6 +36,7 @@ struct ChipContents {
         eeprom.fill(0xFF);
         lockBit1Programmed = false;
         lockBit2Programmed = false;
+        bootLockBits = 0x0F;
     }
 
     bool operator==(const ChipContents&) const = default;

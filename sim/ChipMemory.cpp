@@ -43,6 +43,9 @@ bool ChipMemory::ReadingLocked() const {
 bool ChipMemory::CellBusy(Operation kind, std::size_t address, std::uint64_t now) const {
     if (!Busy(now))
         return false;
+    // Every byte of a page being written reads busy.
+    if (kind == Operation::FlashCell && m_running == Operation::FlashPage)
+        return address - address % m_pageBytes == m_busyAddress;
     return m_running == Operation::Erase || (m_running == kind && m_busyAddress == address);
 }
 
@@ -52,7 +55,7 @@ bool ChipMemory::CellBusy(Operation kind, std::size_t address, std::uint64_t now
 std::uint8_t ChipMemory::ReadFlash(std::size_t byteAddress, std::uint64_t now) const {
     byteAddress %= m_flashBytes;
     if (CellBusy(Operation::FlashCell, byteAddress, now))
-        return m_running == Operation::Erase ? 0xFF : m_flashBusy;
+        return m_running == Operation::FlashCell ? m_flashBusy : 0xFF;
     return m_contents.flash[byteAddress];
 }
 
@@ -137,8 +140,71 @@ WriteResult ChipMemory::WriteFuseByte(std::uint8_t value, std::uint8_t mask, std
     return result;
 }
 
-void ChipMemory::ChipErase(std::uint64_t now) {
+WriteResult ChipMemory::WriteFuseHighByte(std::uint8_t value, std::uint8_t mask,
+                                          std::uint64_t now) {
+    const WriteResult result = Refusal(now);
+    if (result != WriteResult::Started)
+        return result;
+    m_contents.fuseHighByte =
+        static_cast<std::uint8_t>((m_contents.fuseHighByte & ~mask) | (value & mask));
+    Start(Operation::Fuses, 0, m_timings.fuseWrite, now);
+    return result;
+}
+
+WriteResult ChipMemory::WriteLockByte(std::uint8_t value, std::uint64_t now) {
+    if (Busy(now))
+        return WriteResult::LostWhileBusy;
+    m_contents.lockBit1Programmed =
+        m_contents.lockBit1Programmed || ((value & 0x01) == 0 && !m_lockBit1Worn);
+    m_contents.lockBit2Programmed =
+        m_contents.lockBit2Programmed || ((value & 0x02) == 0 && !m_lockBit2Worn);
+    m_contents.bootLockBits = static_cast<std::uint8_t>(m_contents.bootLockBits & (value >> 2));
+    Start(Operation::Fuses, 0, m_timings.fuseWrite, now);
+    return WriteResult::Started;
+}
+
+void ChipMemory::SetPageBytes(std::size_t pageBytes) {
+    m_pageBytes = pageBytes <= m_pageBuffer.size() ? pageBytes : 0;
+    ClearPageBuffer();
+}
+
+void ChipMemory::ClearPageBuffer() {
+    m_pageBuffer.fill(0xFF);
+}
+
+WriteResult ChipMemory::LoadPageBuffer(std::size_t byteAddress, std::uint8_t data,
+                                       std::uint64_t now) {
+    if (Busy(now))
+        return WriteResult::LostWhileBusy;
+    if (m_pageBytes != 0)
+        m_pageBuffer[byteAddress % m_pageBytes] = data;
+    return WriteResult::Started;
+}
+
+WriteResult ChipMemory::WritePage(std::size_t byteAddress, std::uint64_t now) {
+    if (m_pageBytes == 0)
+        return WriteResult::Started;
+    const WriteResult result = Refusal(now);
+    if (result != WriteResult::Started) {
+        ClearPageBuffer();
+        return result;
+    }
+    byteAddress %= m_flashBytes;
+    const std::size_t start = byteAddress - byteAddress % m_pageBytes;
+    for (std::size_t i = 0; i < m_pageBytes; ++i) {
+        std::uint8_t& cell = m_contents.flash[start + i];
+        cell = static_cast<std::uint8_t>(cell & (m_pageBuffer[i] | m_stuck[start + i]));
+    }
+    ClearPageBuffer();
+    Start(Operation::FlashPage, start, m_timings.flashWrite, now);
+    return result;
+}
+
+void ChipMemory::ChipErase(std::uint64_t now, bool keepEeprom) {
+    const std::array<std::uint8_t, kEepromBytes> eeprom = m_contents.eeprom;
     m_contents.Erase();
+    if (keepEeprom)
+        m_contents.eeprom = eeprom;
     for (std::size_t b = 0; b < kFlashBytes; ++b)
         m_contents.flash[b] = static_cast<std::uint8_t>(m_contents.flash[b] & ~m_unerasable[b]);
     Start(Operation::Erase, 0, m_timings.erase, now);

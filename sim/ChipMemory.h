@@ -81,11 +81,32 @@ public:
     WriteResult WriteFstrt(bool programmed, std::uint64_t now);
     // The fuse byte's bits in mask become those of value.
     WriteResult WriteFuseByte(std::uint8_t value, std::uint8_t mask, std::uint64_t now);
-    // Always accepted, also while locked or busy; it is the way out of the lock modes.
-    void ChipErase(std::uint64_t now);
+    // The high fuse byte's bits in mask become those of value.
+    WriteResult WriteFuseHighByte(std::uint8_t value, std::uint8_t mask, std::uint64_t now);
+    // The ATmega lock byte, 11BB BB21: each 0 programs its bit (LB1 bit 0, LB2 bit 1, the
+    // boot lock bits above them); a 1 leaves a bit as it is.
+    WriteResult WriteLockByte(std::uint8_t value, std::uint64_t now);
+
+    // The page-mode parts. pageBytes is the page size (0: a byte at a time). The page
+    // buffer holds 0xFF after power-up and after every page write; Load Program Memory
+    // Page puts a byte into it at the byte's place in its page, Write Program Memory Page
+    // writes the whole buffer into the page that holds byteAddress (bits only clear, as a
+    // byte write does) and keeps that page busy for the flash write time. A page written
+    // with nothing loaded writes 0xFF: it changes nothing.
+    void SetPageBytes(std::size_t pageBytes);
+    std::size_t PageBytes() const { return m_pageBytes; }
+    // A load while a write or the erase runs is lost, as the datasheets' wait before the
+    // next page says.
+    WriteResult LoadPageBuffer(std::size_t byteAddress, std::uint8_t data, std::uint64_t now);
+    WriteResult WritePage(std::size_t byteAddress, std::uint64_t now);
+    void ClearPageBuffer();
+
+    // Always accepted, also while locked or busy; it is the way out of the lock modes. With
+    // keepEeprom (the EESAVE fuse programmed) the EEPROM keeps its bytes.
+    void ChipErase(std::uint64_t now, bool keepEeprom = false);
 
 private:
-    enum class Operation { Nothing, FlashCell, EepromCell, Erase, Fuses };
+    enum class Operation { Nothing, FlashCell, EepromCell, Erase, Fuses, FlashPage };
     WriteResult Refusal(std::uint64_t now) const;
     void Start(Operation what, std::size_t address, std::uint64_t duration, std::uint64_t now);
     bool CellBusy(Operation kind, std::size_t address, std::uint64_t now) const;
@@ -100,12 +121,14 @@ private:
     std::size_t m_busyAddress = 0;
     std::uint64_t m_busyUntil = 0;
     std::uint64_t m_changes = 0;
-    std::size_t m_flashBytes = kFlashBytes;
-    std::size_t m_eepromBytes = kEepromBytes;
+    std::size_t m_flashBytes = 8192; // the AT90S8535's, until SetGeometry
+    std::size_t m_eepromBytes = 512;
     std::uint8_t m_flashBusy = 0xFF;
     std::uint8_t m_eepromBusyFirst = 0x00;
     std::uint8_t m_eepromBusySecond = 0xFF;
     std::uint64_t m_busySince = 0;
+    std::size_t m_pageBytes = 0;
+    std::array<std::uint8_t, 256> m_pageBuffer{};
 };
 
 } // namespace sim

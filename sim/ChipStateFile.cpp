@@ -1,10 +1,12 @@
 #include "sim/ChipStateFile.h"
 
 #include "sim/IntelHex.h"
+#include "sim/PartModel.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include <fcntl.h>
@@ -84,6 +86,21 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// The part a state names (before its EEPROM line), whose memories it holds.
+const PartModel& ModelOf(const std::string& part) {
+    const PartModel* model = FindPartModel(part.empty() ? "AT90S8535" : part);
+    return model != nullptr ? *model : DefaultPartModel();
+}
+
+std::size_t EepromBytesOf(const std::string& part) {
+    return ModelOf(part).eepromBytes;
+}
+
+// The part's flash, for the Intel HEX of the state and of its copy.
+std::span<const std::uint8_t> FlashOf(const ChipContents& contents) {
+    return std::span<const std::uint8_t>(contents.flash).first(ModelOf(contents.part).flashBytes);
+}
+
 // The value of one "key=value" line; an empty string for success, otherwise the fault.
 std::string ApplySetting(std::string_view key, std::string_view value, ChipContents& contents) {
     if (key == "part") {
@@ -98,6 +115,15 @@ std::string ApplySetting(std::string_view key, std::string_view value, ChipConte
         if (high < 0 || low < 0)
             return "fuses must be two hex digits";
         contents.fuseByte = static_cast<std::uint8_t>(high * 16 + low);
+        return {};
+    }
+    if (key == "fuses-high" || key == "boot-lock") {
+        const int high = value.size() == 2 ? HexDigit(value[0]) : -1;
+        const int low = value.size() == 2 ? HexDigit(value[1]) : -1;
+        if (high < 0 || low < 0)
+            return std::string(key) + " must be two hex digits";
+        (key == "fuses-high" ? contents.fuseHighByte : contents.bootLockBits) =
+            static_cast<std::uint8_t>(high * 16 + low);
         return {};
     }
     if (key == "lock") {
@@ -123,9 +149,10 @@ std::string ApplySetting(std::string_view key, std::string_view value, ChipConte
         return {};
     }
     if (key == "eeprom") {
-        if (value.size() != 2 * kEepromBytes)
-            return "eeprom must hold " + std::to_string(2 * kEepromBytes) + " hex digits";
-        for (std::size_t i = 0; i < kEepromBytes; ++i) {
+        const std::size_t bytes = EepromBytesOf(contents.part);
+        if (value.size() != 2 * bytes)
+            return "eeprom must hold " + std::to_string(2 * bytes) + " hex digits";
+        for (std::size_t i = 0; i < bytes; ++i) {
             const int high = HexDigit(value[2 * i]);
             const int low = HexDigit(value[2 * i + 1]);
             if (high < 0 || low < 0)
@@ -185,14 +212,25 @@ std::string StateFileText(const ChipContents& contents) {
     text += "\nfuses=";
     text += kDigits[contents.fuseByte >> 4];
     text += kDigits[contents.fuseByte & 0x0F];
+    const PartModel* model = FindPartModel(part);
+    if (model != nullptr && model->fuseWrite == FuseWrite::LowAndHigh) {
+        text += "\nfuses-high=";
+        text += kDigits[contents.fuseHighByte >> 4];
+        text += kDigits[contents.fuseHighByte & 0x0F];
+        text += "\nboot-lock=";
+        text += kDigits[(contents.bootLockBits >> 4) & 0x0F];
+        text += kDigits[contents.bootLockBits & 0x0F];
+    }
     text += "\neeprom=";
-    for (std::uint8_t byte : contents.eeprom) {
+    const std::size_t eepromBytes = EepromBytesOf(part);
+    for (std::size_t i = 0; i < eepromBytes; ++i) {
+        const std::uint8_t byte = contents.eeprom[i];
         text += kDigits[byte >> 4];
         text += kDigits[byte & 0x0F];
     }
     text += '\n';
     text += std::string(kFlashKey) + "=" + kFlashFollows + "\n";
-    text += WriteIntelHex(contents.flash, 0xFF);
+    text += WriteIntelHex(FlashOf(contents), 0xFF);
     return text;
 }
 
@@ -205,6 +243,7 @@ std::string ChipStateSideFile(const std::string& path) {
 ChipStateResult LoadChipState(const std::string& path, ChipContents& contents) {
     ChipContents loaded; // erased
     loaded.fuseByte = contents.fuseByte;
+    loaded.fuseHighByte = contents.fuseHighByte;
     loaded.part = contents.part;
     ChipStateResult error;
     std::string text;
@@ -251,7 +290,7 @@ ChipStateResult SaveChipState(const std::string& path, const ChipContents& conte
     const std::string sidePath = ChipStateSideFile(path);
     if (std::string fault = write(sidePath, StateFileText(contents)); !fault.empty())
         return Failure(Status::IoError, sidePath, fault);
-    if (std::string fault = write(path, WriteIntelHex(contents.flash, 0xFF)); !fault.empty())
+    if (std::string fault = write(path, WriteIntelHex(FlashOf(contents), 0xFF)); !fault.empty())
         return Failure(Status::IoError, path, fault);
     return {};
 }

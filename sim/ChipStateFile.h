@@ -5,8 +5,10 @@
 //   part=AT90S8535      which part of the family the chip is (none: any part)
 //   lock=LB1,LB2        programmed lock bits, comma-separated; empty for none
 //   fstrt=unprogrammed  or programmed (the fuse in bit 0: FSTRT, or RCEN)
-//   fuses=DF            the fuse byte of the parts that have one
-//   eeprom=FFFF...      512 bytes as 1024 hex digits
+//   fuses=DF            the fuse byte of the parts that have one (the ATmegas' low byte)
+//   fuses-high=D9       the ATmegas' high fuse byte
+//   boot-lock=0F        the ATmegas' boot lock bits (BLB12, BLB11, BLB02, BLB01)
+//   eeprom=FFFF...      the part's EEPROM, 512 bytes as 1024 hex digits on an AT90S8535
 //   flash=intel-hex     the rest of the file is the flash as Intel HEX records
 //
 // The state file is written first and is the one that counts, so a save cut short (a

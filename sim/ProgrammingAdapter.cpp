@@ -26,10 +26,19 @@ bool ProgrammingAdapter::MisoLine() const {
     case MisoFault::StuckHigh:
         return true;
     case MisoFault::None:
+    case MisoFault::Noisy:
         break;
     }
     if (!ChipOn() || !m_chip.MisoDriven())
         return true;
+    if (m_misoFault == MisoFault::Noisy && m_chip.InProgrammingMode()) {
+        // A xorshift step per sample; one sample in 16 flips.
+        m_noise ^= m_noise << 13;
+        m_noise ^= m_noise >> 17;
+        m_noise ^= m_noise << 5;
+        if ((m_noise & 0x0F) == 0)
+            return !m_chip.Miso();
+    }
     return m_chip.Miso();
 }
 

@@ -21,7 +21,9 @@ namespace sim {
 
 class ProgrammingAdapter : public ConnectorDevice {
 public:
-    enum class MisoFault { None, StuckLow, StuckHigh };
+    // Noisy: a long cable near a motor; once the chip is in programming mode, about one bit
+    // in 16 that it sends reads inverted.
+    enum class MisoFault { None, StuckLow, StuckHigh, Noisy };
 
     At90s8535& Chip() { return m_chip; }
     const At90s8535& Chip() const { return m_chip; }
@@ -62,6 +64,7 @@ private:
     bool m_powered = true;
     bool m_buffersEnabled = true;
     MisoFault m_misoFault = MisoFault::None;
+    mutable std::uint32_t m_noise = 0x2545F491u; // the noise's own sequence, the same each run
     bool m_sck = true;
     bool m_reset = true;
     bool m_mosi = true;

@@ -90,6 +90,8 @@ expect "2 3" tarvik-cli lock ""
 expect "fstrt" tarvik-cli fuse fs
 expect "boden bodlevel" tarvik-cli fuse bod
 expect "rcen read rstdisbl" tarvik-cli fuse r
+expect "high" tarvik-cli fuse h
+expect "low" tarvik-cli fuse l
 expect "off on" tarvik-cli fuse fstrt ""
 expect "off on" tarvik-cli --part 4433 fuse boden ""
 expect "" tarvik-cli fuse read ""

@@ -29,6 +29,21 @@ std::string ParseWriteTime(const std::string& item, const std::string& value,
     return {};
 }
 
+// clock=none, external, rc, watch-crystal or crystal.
+std::optional<sim::BoardClock> BoardClockNamed(const std::string& name) {
+    if (name == "none")
+        return sim::BoardClock::None;
+    if (name == "external")
+        return sim::BoardClock::ExternalClock;
+    if (name == "rc")
+        return sim::BoardClock::ExternalRc;
+    if (name == "watch-crystal")
+        return sim::BoardClock::LowFrequencyCrystal;
+    if (name == "crystal")
+        return sim::BoardClock::Crystal;
+    return std::nullopt;
+}
+
 // The value of the first "part=" item; empty when there is none.
 std::string PartItem(const std::string& text) {
     std::stringstream items(text);
@@ -101,6 +116,10 @@ std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSet
                                          : sim::ProgrammingAdapter::MisoFault::StuckHigh;
         } else if (key == "socket" && value == "empty") {
             parsed.socketEmpty = true;
+        } else if (key == "miso" && value == "noisy") {
+            parsed.miso = sim::ProgrammingAdapter::MisoFault::Noisy;
+        } else if (key == "clock" && BoardClockNamed(value)) {
+            parsed.boardClock = *BoardClockNamed(value);
         } else {
             return std::string(kVariable) + ": '" + item + "' is not understood";
         }
@@ -146,6 +165,7 @@ void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
         sim::ChipContents fresh;
         fresh.part = settings.part->name;
         fresh.fuseByte = settings.part->fusePowerUp;
+        fresh.fuseHighByte = settings.part->fuseHighPowerUp;
         adapter.Chip().Memory().SetContents(fresh);
     }
     if (settings.signature)
@@ -160,6 +180,8 @@ void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
         adapter.SetMisoFault(*settings.miso);
     if (settings.socketEmpty)
         adapter.SetChipPresent(false);
+    if (settings.boardClock)
+        adapter.Chip().SetBoardClock(*settings.boardClock);
     if (settings.wiring)
         WireSimulatedAdapter(adapter, settings.wiringName, *settings.wiring);
 }

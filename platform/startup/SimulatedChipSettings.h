@@ -8,6 +8,10 @@
 //   flash-write-us=6000    a slower (or faster) flash write, in microseconds, at most 1000000
 //   eeprom-write-us=6000   the same for the EEPROM
 //   miso=low | miso=high   MISO shorted to ground or to the supply
+//   miso=noisy             MISO picks up noise: in programming mode one bit in 16 reads inverted
+//   clock=crystal          what the board offers the chip as a clock besides its own RC
+//                          oscillator: none (the default), external, rc, watch-crystal,
+//                          crystal
 //   socket=empty           no chip in the adapter
 //   adapter=stk200         the adapter wired as a cable of the adapters table (or the
 //                          user's own), found through the lookup the program gives
@@ -39,6 +43,7 @@ struct SimulatedChipSettings {
     std::optional<std::uint64_t> eepromWriteUs;
     std::optional<sim::ProgrammingAdapter::MisoFault> miso;
     bool socketEmpty = false;
+    std::optional<sim::BoardClock> boardClock;
     // The cable the adapter is wired as, and its name for the line trace.
     std::optional<AdapterWiring> wiring;
     std::string wiringName;

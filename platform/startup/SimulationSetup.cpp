@@ -157,6 +157,7 @@ void SimulatedPcSession::Load() {
     const sim::PartModel& part = m_adapter.Chip().Part();
     sim::ChipContents contents;
     contents.fuseByte = part.fusePowerUp;
+    contents.fuseHighByte = part.fuseHighPowerUp;
     contents.part = part.name; // files that do not say which part they hold suit any
     sim::ChipStateResult loaded = sim::LoadChipState(m_stateFile, contents);
     // The state of another part cannot be this chip's: it is kept aside as an unreadable
@@ -178,6 +179,7 @@ void SimulatedPcSession::Load() {
         sim::ChipContents fresh;
         fresh.part = part.name;
         fresh.fuseByte = part.fusePowerUp;
+        fresh.fuseHighByte = part.fuseHighPowerUp;
         m_adapter.Chip().Memory().SetContents(fresh);
     }
     // Every file of the state moves aside, under one number, never overwritten: the flash

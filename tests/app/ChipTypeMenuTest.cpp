@@ -35,8 +35,12 @@ protected:
     }
     // The simulated chip becomes an erased part of that name.
     void PutPart(const char* name) {
-        Chip().SetPart(*sim::FindPartModel(name));
+        const sim::PartModel& model = *sim::FindPartModel(name);
+        Chip().SetPart(model);
         sim::ChipContents fresh;
+        fresh.part = model.name;
+        fresh.fuseByte = model.fusePowerUp; // its fuses as the factory set them
+        fresh.fuseHighByte = model.fuseHighPowerUp;
         fresh.flash.fill(0x00); // a used chip
         Chip().Memory().SetContents(fresh);
     }
@@ -245,8 +249,11 @@ TEST_P(EveryPartThroughTheWindow, RoundTripBusyValueLockAndSize) {
 
 std::vector<const char*> PartNames() {
     std::vector<const char*> names;
+    // The window's image holds 8 KB (the AT90S8535's flash): the parts with more flash (the
+    // ATmega16 and ATmega32) are programmed in full only by tarvik-cli.
     for (const isp::Part& part : isp::Parts())
-        names.push_back(part.name);
+        if (part.nFlashBytes <= isp::kFlashImageSize)
+            names.push_back(part.name);
     return names;
 }
 

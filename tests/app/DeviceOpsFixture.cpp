@@ -46,8 +46,10 @@ void DeviceOpsFixture::LoadPattern(DWORD last) {
 }
 
 std::vector<BYTE> DeviceOpsFixture::ChipFlash() const {
+    // The part's flash: the contents hold as much as the largest part's.
     const auto& flash = m_adapter.Chip().Contents().flash;
-    return {flash.begin(), flash.end()};
+    return {flash.begin(),
+            flash.begin() + static_cast<std::ptrdiff_t>(m_adapter.Chip().Memory().FlashBytes())};
 }
 
 std::vector<std::string> DeviceOpsFixture::PercentCaptions(const std::string& prefix) const {

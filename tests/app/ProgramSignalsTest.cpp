@@ -35,7 +35,7 @@ std::string ReadText(const fs::path& path) {
 // A chip that is neither erased nor a fresh one, so that its state coming back whole shows.
 sim::ChipContents ProgrammedChip() {
     sim::ChipContents chip;
-    for (std::size_t b = 0; b < chip.flash.size(); ++b)
+    for (std::size_t b = 0; b < 8192; ++b) // the AT90S8535's flash
         chip.flash[b] = static_cast<std::uint8_t>((b * 37 + 11) ^ (b >> 8));
     return chip;
 }

@@ -288,6 +288,8 @@ TEST_F(PartOperationsTest, TheEntryIntoProgrammingModeTellsWhatItsAttemptsSaw) {
 TEST(PartsTable, EveryRowIsWholeAndFoundByItsNamesAndSignature) {
     for (const isp::Part& part : isp::Parts()) {
         SCOPED_TRACE(part.name);
+        // The simulated chip knows the same part with the same sizes and busy values.
+        const sim::PartModel* model = sim::FindPartModel(part.name);
         EXPECT_EQ(isp::FindPart(part.name), &part);
         for (const char* id : part.ids) {
             if (id != nullptr) {
@@ -299,18 +301,20 @@ TEST(PartsTable, EveryRowIsWholeAndFoundByItsNamesAndSignature) {
         EXPECT_EQ(part.nFlashBytes & (part.nFlashBytes - 1), 0u) << "a power of two";
         EXPECT_GT(part.nWaitColumns, 0u);
         EXPECT_GE(part.LongestChipEraseUs(), part.waits[part.nWaitColumns - 1].nChipEraseUs);
-        EXPECT_TRUE(part.bEraseNeedsResetPulse);
-        EXPECT_EQ(part.nPageBytes, 0u) << "byte mode";
+        // The AT90S parts and the ATtinys are written a byte at a time and want the RESET
+        // pulse after Chip Erase; the ATmegas a page at a time, without the pulse.
+        const bool atmega = std::string(part.name).rfind("ATmega", 0) == 0;
+        EXPECT_EQ(part.bEraseNeedsResetPulse, !atmega);
+        EXPECT_EQ(part.nPageBytes != 0, atmega) << "byte or page mode";
+        EXPECT_EQ(model == nullptr ? 0 : model->pageBytes, part.nPageBytes);
         EXPECT_NE(part.source, nullptr);
-        // The simulated chip knows the same part with the same sizes and busy values.
-        const sim::PartModel* model = sim::FindPartModel(part.name);
         ASSERT_NE(model, nullptr);
         EXPECT_EQ(model->flashBytes, part.nFlashBytes);
         EXPECT_EQ(model->eepromBytes, part.nEepromBytes);
         EXPECT_EQ(model->flashBusy, part.nFlashBusy);
         EXPECT_EQ(model->echoes, part.bEchoesEnable);
     }
-    EXPECT_EQ(isp::Parts().size(), 13u);
+    EXPECT_EQ(isp::Parts().size(), 18u);
     EXPECT_EQ(&isp::DefaultPart(), isp::FindPart("at90s8535"));
     EXPECT_EQ(isp::FindPart("AT90S9999"), nullptr);
     EXPECT_EQ(isp::PartWithSignature({0x1E, 0x93, 0x99}), nullptr);

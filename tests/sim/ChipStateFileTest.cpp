@@ -34,10 +34,11 @@ protected:
     // A chip whose every part differs from an erased one.
     static sim::ChipContents Used() {
         sim::ChipContents c;
-        for (std::size_t b = 0; b < sim::kFlashBytes; b += 3)
+        // The AT90S8535's memories: 8 KB of flash, 512 bytes of EEPROM.
+        for (std::size_t b = 0; b < 8192; b += 3)
             c.flash[b] = static_cast<std::uint8_t>(b);
-        c.flash[sim::kFlashBytes - 1] = 0x00;
-        for (std::size_t a = 0; a < sim::kEepromBytes; ++a)
+        c.flash[8191] = 0x00;
+        for (std::size_t a = 0; a < 512; ++a)
             c.eeprom[a] = static_cast<std::uint8_t>(0xFF - a);
         c.lockBit1Programmed = true;
         c.fstrtProgrammed = true;
@@ -91,6 +92,10 @@ TEST_F(ChipStateFileTest, ThePartAndTheFuseByteAreKeptAndDefaultToTheCallers) {
     sim::ChipContents saved = Used();
     saved.part = "AT90S4433";
     saved.fuseByte = 0xC2;
+    // The AT90S4433's memories are 4 KB of flash and 256 bytes of EEPROM: the state holds
+    // those, and the rest of the arrays stays erased.
+    std::fill(saved.flash.begin() + 4096, saved.flash.end(), 0xFF);
+    std::fill(saved.eeprom.begin() + 256, saved.eeprom.end(), 0xFF);
     const std::string path = PathOf("chip.hex");
     ASSERT_TRUE(Save(path, saved).Ok());
     const std::string text = ReadText(sim::ChipStateSideFile(path));

@@ -22,6 +22,7 @@ public:
     using CTarvikDlg::m_LptDlg;
     using CTarvikDlg::m_nDelayBit;
     using CTarvikDlg::m_nDelayByte;
+    using CTarvikDlg::m_Operations;
     using CTarvikDlg::m_Port;
     using CTarvikDlg::m_Progress;
     using CTarvikDlg::OnSysCommand;

@@ -120,7 +120,8 @@ void Session::Prepare(Step& step) {
         return;
     }
     const bool wide = step.kind == Kind::Flash || step.kind == Kind::Eeprom;
-    MemoryImage image(step.kind == Kind::Flash ? Memory::Flash : Memory::Eeprom);
+    const Memory memory = step.kind == Kind::Flash ? Memory::Flash : Memory::Eeprom;
+    MemoryImage image(memory, ImageCapacity(memory, ChosenPart(m_o)));
     if (op.format == 'm') {
         std::vector<BYTE> values;
         if (const std::string error = ImmediateValues(op.file, values); !error.empty())

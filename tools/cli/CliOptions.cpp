@@ -42,31 +42,19 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     using platform::OptionValue;
     CliOptions o;
     const std::vector<platform::KnownOption> knownOptions = {
-        {"port", 0, OptionValue::Required},
-        {"simulate", 0, OptionValue::Optional},
-        {"trace-lines", 0, OptionValue::Required},
-        {"adapter", 0, OptionValue::Required},
-        {"wiring", 0, OptionValue::Required},
-        {"serial", 0, OptionValue::Required},
-        {"serial-file", 0, OptionValue::Required},
-        {"log", 0, OptionValue::Required},
-        {"bit-delay", 0, OptionValue::Required},
-        {"byte-delay", 0, OptionValue::Required},
-        {"sck-us", 0, OptionValue::Required},
-        {"part", 0, OptionValue::Required},
-        {"format", 0, OptionValue::Required},
-        {"eeprom", 0, OptionValue::Required},
-        {"window-timing", 0, OptionValue::None},
-        {"flash-only", 0, OptionValue::None},
-        {"force", 0, OptionValue::None},
-        {"yes", 0, OptionValue::None},
-        {"no-erase", 0, OptionValue::None},
-        {"no-verify", 0, OptionValue::None},
-        {"all", 0, OptionValue::None},
-        {"quiet", 'q', OptionValue::None},
-        {"verbose", 'v', OptionValue::None},
-        {"help", 'h', OptionValue::None},
-        {"version", 0, OptionValue::None},
+        {"port", 0, OptionValue::Required},        {"simulate", 0, OptionValue::Optional},
+        {"trace-lines", 0, OptionValue::Required}, {"adapter", 0, OptionValue::Required},
+        {"wiring", 0, OptionValue::Required},      {"serial", 0, OptionValue::Required},
+        {"serial-file", 0, OptionValue::Required}, {"log", 0, OptionValue::Required},
+        {"bit-delay", 0, OptionValue::Required},   {"byte-delay", 0, OptionValue::Required},
+        {"sck-us", 0, OptionValue::Required},      {"part", 0, OptionValue::Required},
+        {"format", 0, OptionValue::Required},      {"eeprom", 0, OptionValue::Required},
+        {"window-timing", 0, OptionValue::None},   {"flash-only", 0, OptionValue::None},
+        {"force", 0, OptionValue::None},           {"yes", 0, OptionValue::None},
+        {"keep-eeprom", 0, OptionValue::None},     {"no-erase", 0, OptionValue::None},
+        {"no-verify", 0, OptionValue::None},       {"all", 0, OptionValue::None},
+        {"quiet", 'q', OptionValue::None},         {"verbose", 'v', OptionValue::None},
+        {"help", 'h', OptionValue::None},          {"version", 0, OptionValue::None},
     };
     std::vector<std::string> words;
     o.error = platform::ScanOptions(
@@ -146,6 +134,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                 o.force = true;
             } else if (name == "yes") {
                 o.yes = true;
+            } else if (name == "keep-eeprom") {
+                o.keepEeprom = true;
             } else if (name == "no-erase") {
                 o.noErase = true;
             } else if (name == "no-verify") {
@@ -233,6 +223,13 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         if (what == "read") {
             o.command = Command::FuseRead;
             wanted = 2;
+        } else if ((what == "low" || what == "high") && words.size() >= 3 &&
+                   Number(words[2], 0, 255, 16)) {
+            // fuse low|high VALUE: a byte of the two an ATmega has, guarded.
+            o.command = Command::FuseByte;
+            o.fuseHigh = what == "high";
+            o.fuseValue = *Number(words[2], 0, 255, 16);
+            wanted = 3;
         } else if (words.size() == 2 && Number(what, 0, 255, 16)) {
             o.fuseValue = *Number(what, 0, 255, 16);
             wanted = 2;
@@ -242,8 +239,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                 o.fuseName += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
             o.fstrtOn = words[2] == "on";
         } else {
-            o.error = "fuse takes read, a fuse bit's name and on or off (fuse fstrt on), or the "
-                      "fuse byte in hexadecimal (fuse 0xDF)";
+            o.error = "fuse takes read, a fuse bit's name and on or off (fuse fstrt on), the "
+                      "fuse byte in hexadecimal (fuse 0xDF), or low or high and the byte of a "
+                      "part with two (fuse high 0xD9)";
             return o;
         }
     } else {
@@ -270,8 +268,13 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         o.error = "--no-verify goes with write and eeprom write only";
     else if (o.all && o.command != Command::Read)
         o.error = "--all goes with read only";
-    else if (o.yes && o.command != Command::Lock)
-        o.error = "--yes goes with lock only";
+    else if (o.keepEeprom && o.command != Command::Write)
+        o.error = "--keep-eeprom goes with write only";
+    else if (o.keepEeprom && o.noErase)
+        o.error = "--keep-eeprom goes with an erase: without one (--no-erase) the EEPROM is kept "
+                  "anyway";
+    else if (o.yes && o.command != Command::Lock && o.command != Command::FuseByte)
+        o.error = "--yes goes with lock only, and with fuse low|high";
     else if (o.serial && o.serialFile.empty())
         o.error = "--serial needs --serial-file, the counter its numbers come from";
     else if (!o.serialFile.empty() && !o.serial)
@@ -313,6 +316,10 @@ std::string CliUsage(const std::string& program) {
            "  fuse fstrt on|off     program or unprogram the FSTRT (short start-up) fuse;\n"
            "                        any fuse bit by the part's name for it (fuse boden on)\n"
            "  fuse VALUE            write the part's fuse byte (hexadecimal, 0x00 to 0xFF)\n"
+           "  fuse low|high VALUE   an ATmega's low or high fuse byte: read three times and\n"
+           "                        compared first, the bits that change shown, read back;\n"
+           "                        a disabled reset pin or a clock the board may lack\n"
+           "                        needs --yes, a change of SPIEN is refused\n"
            "  fuse read             the part's fuse bits by name, with their meaning\n"
            "  parts                 the chips Tarvik knows: name, signature, flash, EEPROM\n"
            "  probe                 check the port, the adapter and the chip step by step; when\n"
@@ -346,10 +353,12 @@ std::string CliUsage(const std::string& program) {
            "  --part NAME|auto      the chip (a name or short id of 'tarvik-cli parts'); auto,\n"
            "                        the default, takes the part the signature names\n"
            "  --force               go on with a chip whose signature is not the --part's\n"
-           "  --yes                 confirm lock\n"
+           "  --yes                 confirm lock, or a fuse that can lock the chip out\n"
            "  --eeprom FILE2        write: FILE2 into the EEPROM after the flash, verified\n"
            "  --flash-only          write: leave an ELF file's EEPROM data unwritten\n"
            "  --no-erase            write: do not erase first\n"
+           "  --keep-eeprom         write: the EEPROM keeps its bytes through the erase (by\n"
+           "                        EESAVE where the part has it, else saved and written back)\n"
            "  --no-verify           write, eeprom write: do not verify\n"
            "  --all                 read: keep the trailing 0xFF bytes\n"
            "  --serial ADDRESS:SIZE[:FORMAT]\n"

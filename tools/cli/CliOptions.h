@@ -27,6 +27,7 @@ enum class Command {
     Lock,
     FuseFstrt, // a fuse written: by name on or off, or the fuse byte as a value
     FuseRead,
+    FuseByte, // fuse low|high VALUE on a part with two fuse bytes, guarded
     Probe,
     Parts,
     Adapters,
@@ -43,6 +44,8 @@ struct CliOptions {
     bool fstrtOn = false;              // fuse fstrt on|off
     std::string fuseName;              // fuse NAME on|off: the bit's name in lower case
     std::optional<unsigned> fuseValue; // fuse VALUE: the part's fuse byte
+    bool fuseHigh = false;             // fuse high VALUE (else low)
+    bool keepEeprom = false;           // write --keep-eeprom
     std::string part = "auto";         // --part: a name or short id of the parts table, or auto
 
     int lpt = 1; // LPT1 to LPT3

@@ -2,17 +2,22 @@
 
 #include "base/Clock.h"
 #include "formats/ImageFile.h"
+#include "isp/Instructions.h"
 #include "isp/PartOperations.h"
 #include "isp/RunControl.h"
 #include "tools/cli/AvrdudeSession.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
+#include "tools/cli/FuseGuard.h"
+#include "tools/cli/FuseRecord.h"
 #include "tools/cli/ImagePhases.h"
 #include "tools/cli/Station.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -82,7 +87,7 @@ private:
     }
     MemoryImage ReadFileAt(Memory memory, const std::string& path, std::string& formatName,
                            MemoryImage* elfEeprom = nullptr) {
-        MemoryImage image(memory);
+        MemoryImage image(memory, ImageCapacity(memory, ChosenPart(m_o)));
         const formats::FileResult r =
             elfEeprom != nullptr ? formats::ReadImageFile(path, m_o.format, image, *elfEeprom)
                                  : formats::ReadImageFile(path, m_o.format, image);
@@ -123,6 +128,13 @@ private:
             image.Kind() == Memory::Flash ? part.nFlashBytes : part.nEepromBytes;
         if (image.End() <= size)
             return;
+        // The file reader's own words for a file too large for this memory, where it has
+        // them ("the file has 600 bytes, more than the 512 of the 512-byte EEPROM").
+        MemoryImage sized(image.Kind(), size);
+        if (path != "-") // a standard input already read cannot be read again
+            if (const formats::FileResult r = formats::ReadImageFile(path, m_o.format, sized);
+                !r.ok)
+                throw Failure{kUsageOrFile, r.message};
         throw Failure{kUsageOrFile,
                       Format("%s reaches %s byte 0x%04zX: the file holds %zu bytes of %s, the "
                              "%s's %s has %zu.",
@@ -139,6 +151,8 @@ private:
         Verbose("Adapter: " + m_o.adapter.name + " (" + m_o.adapter.description +
                 "): " + platform::DescribeAdapterWiring(m_o.adapter.wiring));
         m_p.Begin(ChosenPart(m_o));
+        // The chip answers: whatever fuse write was feared to lock it out did not.
+        ClearFuseLockOut(m_o);
         m_part = &IdentifyPart(Link(), m_o, allowLocked);
         m_p.SetPart(*m_part);
         Verbose("Part: " + std::string(m_part->name));
@@ -220,6 +234,11 @@ private:
     int Lock();
     int Fuse();
     int FuseRead();
+    int FuseByteCommand();
+    std::optional<MemoryImage> EraseKeepingEeprom(const ChipIdentity& chip);
+    // The guarded write of one fuse byte of a part with two: the bytes read three times and
+    // compared, the change shown and judged, written, read back.
+    int WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind, BYTE wanted);
     int Parts();
     // The fuse byte a `fuse` command asks for, from what the chip holds now.
     BYTE FuseWanted(const ChipIdentity& chip);
@@ -263,6 +282,8 @@ int CommandRun::Run() {
         return Fuse();
     case cli::Command::FuseRead:
         return FuseRead();
+    case cli::Command::FuseByte:
+        return FuseByteCommand();
     case cli::Command::Parts:
         return Parts();
     case cli::Command::Probe:
@@ -301,6 +322,12 @@ int CommandRun::Info() {
         std::fprintf(m_c.out, "%-12s%s (%s)\n", label.c_str(),
                      programmed ? "programmed" : "unprogrammed",
                      programmed ? fuse.pszProgrammed : fuse.pszUnprogrammed);
+    } else if (chip.hasHighFuses) {
+        std::fprintf(m_c.out, "Fuses:      low 0x%02X: %s\n", chip.fuses,
+                     isp::FuseBitsText(part, chip.fuses, ", ").c_str());
+        std::fprintf(m_c.out, "            high 0x%02X: %s\n", chip.highFuses,
+                     isp::FuseBitsText(part.HighFuses(), chip.highFuses, ", ").c_str());
+        std::fprintf(m_c.out, "Clock:      %s\n", isp::ClockSourceText(part, chip.fuses).c_str());
     } else if (chip.hasFuses) {
         std::fprintf(m_c.out, "Fuses:      0x%02X: %s\n", chip.fuses,
                      isp::FuseBitsText(part, chip.fuses, ", ").c_str());
@@ -308,8 +335,15 @@ int CommandRun::Info() {
         std::fprintf(m_c.out, "Fuses:      none the serial interface reaches on the %s\n",
                      part.name);
     }
-    if (chip.hasCalibration)
+    if (chip.nCalibrations > 1) {
+        std::string bytes;
+        for (unsigned i = 0; i < chip.nCalibrations; ++i)
+            bytes += Format("%s0x%02X", i == 0 ? "" : " ", chip.calibrations[i]);
+        std::fprintf(m_c.out, "Calibration: %s (the RC oscillator at 1, 2, 4 and 8 MHz)\n",
+                     bytes.c_str());
+    } else if (chip.hasCalibration) {
         std::fprintf(m_c.out, "Calibration: 0x%02X\n", chip.calibration);
+    }
     return kDone;
 }
 
@@ -357,7 +391,7 @@ int CommandRun::Blank() {
 // section, in one session: after the erase, which clears the EEPROM too.
 int CommandRun::Write() {
     m_station.OpenLog();
-    MemoryImage elfEeprom(Memory::Eeprom);
+    MemoryImage elfEeprom(Memory::Eeprom, ImageCapacity(Memory::Eeprom, ChosenPart(m_o)));
     MemoryImage image = ReadFile(Memory::Flash, &elfEeprom);
     std::optional<MemoryImage> eeprom;
     std::string eepromName;
@@ -393,42 +427,68 @@ int CommandRun::Write() {
     const ChipIdentity chip = Start();
     m_station.ChipIdentified(chip, *m_part);
     RequireFits(image, *m_part);
+    std::optional<MemoryImage> kept; // the EEPROM read before the erase, to write back
     if (eeprom)
         RequireFits(*eeprom, *m_part, eepromName);
     // Without flash data there is nothing to erase for: the EEPROM's bytes are written over.
     if (m_o.noErase || !flashData)
         RequireProgrammable(chip);
+    else if (m_o.keepEeprom)
+        kept = EraseKeepingEeprom(chip);
     else
         Erase();
     std::size_t skipped = 0;
     std::size_t written = 0;
     std::size_t verified = 0;
-    if (flashData) {
-        written = WriteFlash(image, skipped);
-        if (!m_o.noVerify)
-            verified = Verify(image);
-    }
     std::size_t eepromWritten = 0;
     std::size_t eepromUnchanged = 0;
     std::size_t eepromVerified = 0;
-    if (eeprom && eeprom->SetCount() != 0) {
-        eepromWritten = WriteEeprom(*eeprom, eepromUnchanged);
-        if (!m_o.noVerify)
-            eepromVerified = Verify(*eeprom);
-    }
-    // The erase left the EEPROM blank, so a serial number there is written after the flash
-    // (and after the EEPROM's file, over its bytes at the number's place).
-    if (serialEeprom.SetCount() != 0) {
-        std::size_t unchanged = 0;
-        WriteEeprom(serialEeprom, unchanged);
-        Verify(serialEeprom);
+    std::string eepromSaid;
+    // From the erase to the write-back the EEPROM lives in its file: whatever ends the
+    // command meanwhile, the user hears where it is.
+    try {
+        if (flashData) {
+            written = WriteFlash(image, skipped);
+            if (!m_o.noVerify)
+                verified = Verify(image);
+        }
+        if (kept) {
+            std::size_t unchanged = 0;
+            const std::size_t back = WriteEeprom(*kept, unchanged);
+            Verify(*kept);
+            std::error_code ec;
+            std::filesystem::remove(KeptEepromPath(m_o), ec);
+            eepromSaid = Format(" The EEPROM was kept: %zu bytes written back and verified.", back);
+        } else if (m_o.keepEeprom) {
+            eepromSaid = " The EEPROM was kept by EESAVE.";
+        }
+        if (eeprom && eeprom->SetCount() != 0) {
+            eepromWritten = WriteEeprom(*eeprom, eepromUnchanged);
+            if (!m_o.noVerify)
+                eepromVerified = Verify(*eeprom);
+        }
+        // The erase left the EEPROM blank (or kept it), so a serial number there is written
+        // after the flash (and after the EEPROM's file, over its bytes at the number's place).
+        if (serialEeprom.SetCount() != 0) {
+            std::size_t unchanged = 0;
+            WriteEeprom(serialEeprom, unchanged);
+            Verify(serialEeprom);
+        }
+    } catch (...) {
+        if (kept)
+            std::fprintf(m_c.err,
+                         "tarvik-cli: the EEPROM as it was before the erase is saved in %s; "
+                         "'tarvik-cli eeprom write %s' writes it back.\n",
+                         KeptEepromPath(m_o).c_str(), KeptEepromPath(m_o).c_str());
+        throw;
     }
     m_station.ChipVerified();
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
     if (flashData)
         Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.",
-                       written, FileAndFormat().c_str(), skipped, verified, Seconds()));
+                       written, FileAndFormat().c_str(), skipped, verified, Seconds()) +
+                eepromSaid);
     else
         NothingFor(image, "written");
     if (eeprom && eeprom->SetCount() != 0)
@@ -442,6 +502,46 @@ int CommandRun::Write() {
     if (const std::string serial = m_station.SerialSummary(); !serial.empty())
         Summary(serial);
     return kDone;
+}
+
+// The erase of write --keep-eeprom. A part with EESAVE (and no lock bit that keeps its fuses
+// from being written) has the fuse programmed for the erase and given back its old value
+// after it. Any other part has its EEPROM read and saved into a file first, for the
+// caller to write back after the flash.
+std::optional<MemoryImage> CommandRun::EraseKeepingEeprom(const ChipIdentity& chip) {
+    const isp::FuseBit* eesave = m_part->HasHighFuses() ? m_part->HighFuse("EESAVE") : nullptr;
+    if (eesave != nullptr && chip.lockMode == 1) {
+        Programmer::CheckStop();
+        const BYTE high = isp::ReadFuseHighBits(Link());
+        const bool wasProgrammed = (high & eesave->nMask) == 0;
+        const auto setHigh = [&](BYTE value) {
+            Programmer::CheckStop();
+            isp::WriteHighFuses(Link(), *m_part, value);
+            if (isp::ReadFuseHighBits(Link()) != value)
+                throw Failure{kChipDisagreed,
+                              Format("The high fuse byte did not take 0x%02X for the erase that "
+                                     "keeps the EEPROM; nothing was erased.",
+                                     value)};
+        };
+        if (!wasProgrammed)
+            setHigh(static_cast<BYTE>(high & ~eesave->nMask));
+        Erase();
+        if (!wasProgrammed)
+            setHigh(high);
+        Verbose("EESAVE programmed for the erase kept the EEPROM.");
+        return std::nullopt;
+    }
+    RequireReadable(chip);
+    MemoryImage eeprom = ReadMemory(Memory::Eeprom);
+    const std::string path = KeptEepromPath(m_o);
+    if (const formats::FileResult r =
+            formats::WriteImageFile(path, eeprom, eeprom.Size(), formats::Format::IntelHex);
+        !r.ok)
+        throw Failure{kUsageOrFile, "The EEPROM could not be kept in " + path + " (" + r.message +
+                                        "); nothing was erased."};
+    Verbose("The EEPROM is kept in " + path + " until it is written back.");
+    Erase();
+    return eeprom;
 }
 
 int CommandRun::RunLogged() {
@@ -574,6 +674,29 @@ BYTE CommandRun::FuseWanted(const ChipIdentity& chip) {
 
 int CommandRun::Fuse() {
     const ChipIdentity chip = Start();
+    if (m_part->HasHighFuses()) {
+        if (m_o.fuseValue)
+            throw Failure{kUsageOrFile, std::string("The ") + m_part->name +
+                                            " has two fuse bytes: fuse low VALUE or fuse high "
+                                            "VALUE."};
+        // A bit by name, in whichever byte holds it.
+        for (const FuseByteKind kind : {FuseByteKind::Low, FuseByteKind::High}) {
+            const auto bits = kind == FuseByteKind::Low ? m_part->Fuses() : m_part->HighFuses();
+            const BYTE now = kind == FuseByteKind::Low ? chip.fuses : chip.highFuses;
+            for (const isp::FuseBit& bit : bits) {
+                std::string name;
+                for (const char* c = bit.name; *c != '\0'; ++c)
+                    name += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+                if (name == m_o.fuseName)
+                    return WriteFuseByteGuarded(
+                        chip, kind,
+                        static_cast<BYTE>(m_o.fstrtOn ? now & ~bit.nMask : now | bit.nMask));
+            }
+        }
+        throw Failure{kUsageOrFile, std::string("The ") + m_part->name + " has no fuse named '" +
+                                        m_o.fuseName +
+                                        "'; 'tarvik-cli fuse read' lists its fuses."};
+    }
     RequireProgrammable(chip);
     const BYTE wanted = FuseWanted(chip);
     Programmer::CheckStop();
@@ -615,8 +738,86 @@ int CommandRun::FuseRead() {
     if (!chip.hasFuses)
         throw Failure{kChipDisagreed, std::string("The ") + m_part->name +
                                           " has no fuse the serial interface can read."};
+    if (chip.hasHighFuses) {
+        std::fprintf(m_c.out, "Fuses of the %s: low 0x%02X, high 0x%02X\nClock: %s\n", m_part->name,
+                     chip.fuses, chip.highFuses, isp::ClockSourceText(*m_part, chip.fuses).c_str());
+        std::fprintf(m_c.out, "Low fuse byte 0x%02X:\n%s\nHigh fuse byte 0x%02X:\n%s\n", chip.fuses,
+                     isp::FuseBitsText(*m_part, chip.fuses).c_str(), chip.highFuses,
+                     isp::FuseBitsText(m_part->HighFuses(), chip.highFuses).c_str());
+        return kDone;
+    }
     std::fprintf(m_c.out, "Fuses of the %s: 0x%02X\n%s\n", m_part->name, chip.fuses,
                  isp::FuseBitsText(*m_part, chip.fuses).c_str());
+    return kDone;
+}
+
+int CommandRun::FuseByteCommand() {
+    const ChipIdentity chip = Start();
+    if (!m_part->HasHighFuses())
+        throw Failure{kUsageOrFile, std::string("The ") + m_part->name +
+                                        " has no low and high fuse bytes: 'tarvik-cli fuse read' "
+                                        "shows what it has."};
+    return WriteFuseByteGuarded(chip, m_o.fuseHigh ? FuseByteKind::High : FuseByteKind::Low,
+                                static_cast<BYTE>(*m_o.fuseValue));
+}
+
+int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind, BYTE wanted) {
+    // Three reads of both bytes before anything is written: a cable that garbles a bit now
+    // and then would make the old value, and so the bits kept, a guess.
+    BYTE lows[3];
+    BYTE highs[3];
+    for (int i = 0; i < 3; ++i) {
+        Programmer::CheckStop();
+        lows[i] = isp::ReadFuseBits(Link());
+        Programmer::CheckStop();
+        highs[i] = isp::ReadFuseHighBits(Link());
+    }
+    if (lows[0] != lows[1] || lows[1] != lows[2] || highs[0] != highs[1] || highs[1] != highs[2])
+        throw Failure{kChipDisagreed,
+                      Format("The fuses read differently three times (low 0x%02X, 0x%02X, 0x%02X; "
+                             "high 0x%02X, 0x%02X, 0x%02X): the cable or the adapter garbles "
+                             "bits. Nothing was written; try a shorter cable or --sck-us 20.",
+                             lows[0], lows[1], lows[2], highs[0], highs[1], highs[2])};
+    RequireProgrammable(chip);
+    const BYTE old = kind == FuseByteKind::Low ? lows[0] : highs[0];
+    const char* which = FuseByteName(kind);
+    const FuseVerdict verdict = JudgeFuseByte(*m_part, kind, lows[0], old, wanted);
+    if (old == wanted) {
+        Summary(Format("The %s fuse byte is 0x%02X already: nothing written.", which, old));
+        return kDone;
+    }
+    std::string change =
+        Format("The %s fuse byte of the %s: 0x%02X -> 0x%02X", which, m_part->name, old, wanted);
+    for (const std::string& line : verdict.changes)
+        change += "\n  " + line;
+    Summary(change);
+    if (!verdict.refusal.empty())
+        throw Failure{kUsageOrFile, verdict.refusal + " Nothing was written."};
+    if (!verdict.needsYes.empty() && !m_o.yes)
+        throw Failure{kUsageOrFile,
+                      verdict.needsYes + " Nothing was written; --yes writes it all the same."};
+    Programmer::CheckStop();
+    if (kind == FuseByteKind::Low)
+        isp::WriteFuses(Link(), *m_part, wanted);
+    else
+        isp::WriteHighFuses(Link(), *m_part, wanted);
+    Programmer::CheckStop();
+    const BYTE after =
+        kind == FuseByteKind::Low ? isp::ReadFuseBits(Link()) : isp::ReadFuseHighBits(Link());
+    if (after != wanted)
+        throw Failure{kChipDisagreed, Format("The %s fuse byte reads 0x%02X after 0x%02X was "
+                                             "written.",
+                                             which, after, wanted)};
+    if (verdict.locksOut) {
+        RecordFuseLockOut(m_o, Format("the %s fuse byte of the %s was set to 0x%02X: ", which,
+                                      m_part->name, wanted) +
+                                   verdict.needsYes);
+        Summary(Format("Written and read back. From its next reset the %s will no longer answer "
+                       "here unless the board has what it now needs.",
+                       m_part->name));
+    } else {
+        Summary("Written and read back.");
+    }
     return kDone;
 }
 

@@ -3,6 +3,7 @@
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/SessionValues.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,16 @@ std::vector<isp::ByteValue> BytesOf(const MemoryImage& image) {
 }
 
 } // namespace
+
+std::size_t ImageCapacity(Memory memory, const isp::Part* part) {
+    if (part != nullptr)
+        return memory == Memory::Flash ? part->nFlashBytes : part->nEepromBytes;
+    std::size_t largest = 0;
+    for (const isp::Part& each : isp::Parts())
+        largest = std::max<std::size_t>(largest, memory == Memory::Flash ? each.nFlashBytes
+                                                                         : each.nEepromBytes);
+    return largest;
+}
 
 void ImagePhases::Through(BOOL ok) {
     if (ok)
@@ -90,7 +101,7 @@ std::size_t ImagePhases::Verify(const isp::Part& part, const MemoryImage& image)
 MemoryImage ImagePhases::Read(const isp::Part& part, Memory memory) {
     std::vector<BYTE> bytes;
     Through(On(part).Read(EngineMemory(memory), bytes));
-    MemoryImage image(memory);
+    MemoryImage image(memory, bytes.size());
     for (std::size_t a = 0; a < bytes.size(); ++a)
         image.Set(a, bytes[a]);
     return image;

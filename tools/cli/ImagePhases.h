@@ -16,6 +16,10 @@
 
 namespace cli {
 
+// A file for the chip is read into a memory as large as the part's, or, while the part is
+// not known yet, as the largest part's of the table.
+std::size_t ImageCapacity(formats::Memory memory, const isp::Part* part);
+
 class ImagePhases {
 public:
     // A write that did not take (a ProgramError message) in the front's own words: each

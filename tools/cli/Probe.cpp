@@ -5,6 +5,7 @@
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
+#include "tools/cli/FuseRecord.h"
 
 #include "isp/PartOperations.h"
 #include "port/ParallelPort.h"
@@ -125,7 +126,12 @@ int RunProbe(CommandContext& c) {
         const int attempt = seen.nAttempts;
         if (!answered) {
             link.EndProgram();
-            if (!seenLow)
+            const std::string fuses = RecordedFuseLockOut(c.options);
+            if (!seenLow && !fuses.empty())
+                report.Bad("Enable", "Programming Enable not echoed in 32 attempts and MISO "
+                                     "read high throughout. The likely cause: " +
+                                         fuses);
+            else if (!seenLow)
                 report.Bad("Enable", "Programming Enable not echoed in 32 attempts and MISO "
                                      "read high throughout: nothing drives MISO. Likely the "
                                      "adapter is in another port, the target has no power, or "

@@ -135,7 +135,7 @@ TEST(AvrdudeOptions, TheSwitchesAndTheirValues) {
         std::vector<std::string> words;
         const char* error;
     } refusals[] = {
-        {{"-p", "m16", "-e"}, "-p m16: not a part Tarvik knows"},
+        {{"-p", "m128", "-e"}, "-p m128: not a part Tarvik knows"},
         {{"-P", "/dev/ttyUSB0", "-e"}, "-P takes /dev/parport0 to /dev/parport2"},
         {{"-B", "fast", "-e"}, "-B takes the bit clock's half period"},
         {{"-B", "2000", "-e"}, "-B takes"},

@@ -171,6 +171,16 @@ operations)
     run "calibration:r on the ATtiny12" 0 env TARVIK_SIM_CHIP=part=attiny12 "$cli" \
         --simulate="$dir/t12.hex" -p t12 -U calibration:r:-:h
     grep -qE '^0x[0-9a-f]{2}$' "$dir/out" || fail "calibration: '$(cat "$dir/out")'"
+    # A page-mode part: a full random image of the ATmega16's flash written a page at a time,
+    # verified, and read back whole.
+    head -c 16384 /dev/urandom > "$dir/m16.bin"
+    run "flash:w:r on the ATmega16" 0 env TARVIK_SIM_CHIP=part=atmega16 "$cli" \
+        --simulate="$dir/m16.hex" -p m16 -v -U "flash:w:$dir/m16.bin:r"
+    expect_text "ATmega16 verified" "$dir/err" "verified 16384."
+    expect_text "ATmega16 by pages" "$dir/err" "Polling: 128 writes read back"
+    run "flash:r:r on the ATmega16" 0 env TARVIK_SIM_CHIP=part=atmega16 "$cli" \
+        --simulate="$dir/m16.hex" -p m16 -U "flash:r:$dir/m16-back.bin:r"
+    same_bytes "ATmega16 round trip" "$dir/m16.bin" "$dir/m16-back.bin"
     # Forms refused before the chip is touched, each with its reason.
     cp "$state" "$dir/before.hex"
     for case in "flash:x:f.hex|the operation is r (read), w (write) or v (verify)" \
@@ -191,8 +201,8 @@ options)
     run "-c ?" 0 "$cli" -c "?"
     expect_text "-c ? lists" "$dir/out" "* tarvik"
     expect_text "-c ? lists" "$dir/out" "stk200"
-    run "-p m16" 2 "$cli" "$sim" -p m16 -U flash:r:-:i
-    expect_text "-p m16" "$dir/err" "-p m16: not a part Tarvik knows; -p ? lists the parts and their ids"
+    run "-p m128" 2 "$cli" "$sim" -p m128 -U flash:r:-:i
+    expect_text "-p m128" "$dir/err" "-p m128: not a part Tarvik knows; -p ? lists the parts and their ids"
     run "-c unknown" 2 "$cli" "$sim" -p 8535 -c nosuchcable -U flash:r:-:i
     expect_text "-c refused" "$dir/err" "there is no adapter called 'nosuchcable'"
     expect_text "-c refused" "$dir/err" "Try 'tarvik-cli -c ?'."

@@ -270,7 +270,11 @@ records)
     run "bad checksum" 2 "$cli" "$sim" write "$dir/bad.hex"
     expect_text "line number" "$dir/err" "tarvik-cli: $dir/bad.hex:3: checksum error"
     printf ':020000040001F9\n:0100000055AA\n:00000001FF\n' > "$dir/far.hex"
+    # Before the chip is asked, a file is judged against the largest part's flash; with
+    # --part, against that part's.
     run "data outside the flash" 2 "$cli" "$sim" write "$dir/far.hex"
+    expect_text "outside" "$dir/err" "$dir/far.hex:2: data at 0x10000 is outside the 32 KB flash"
+    run "data outside the AT90S8535's flash" 2 "$cli" "$sim" --part at90s8535 write "$dir/far.hex"
     expect_text "outside" "$dir/err" "$dir/far.hex:2: data at 0x10000 is outside the 8 KB flash"
     run "missing file" 2 "$cli" "$sim" write "$dir/none.hex"
     expect_text "missing" "$dir/err" "$dir/none.hex: No such file or directory"
@@ -898,6 +902,121 @@ part_*)
     # not exist would say so otherwise).
     on_part run "$name: too large with --part" 2 "$cli" "$sim" --port 3 --part "$part" write "$dir/over.bin"
     on_part run "$name: blank after all" 0 "$cli" "$sim" blank
+    case $name in ATmega*)
+        # The page-mode parts: a page that is all 0xFF but one byte (its last) is written and
+        # polled on that byte; the fuses read, a fuse written and read back; lock mode 3.
+        head -c 127 /dev/zero | tr '\000' '\377' > "$dir/page.bin"
+        printf '\042' >> "$dir/page.bin"
+        on_part run "$name: a page of 0xFF but one byte" 0 "$cli" "$sim" write "$dir/page.bin"
+        expect_text "$name: one byte written" "$dir/err" "Wrote 1 bytes"
+        on_part run "$name: read it back" 0 "$cli" "$sim" read "$dir/page-back.bin"
+        same_bytes "$name: a page of 0xFF but one byte" "$dir/page.bin" "$dir/page-back.bin"
+        on_part run "$name: fuse read" 0 "$cli" "$sim" fuse read
+        expect_text "$name: fuse bytes" "$dir/out" "Fuses of the $name: low 0xE1, high "
+        expect_text "$name: clock" "$dir/out" "Clock: the internal RC oscillator at 1 MHz"
+        expect_text "$name: SPIEN" "$dir/out" "SPIEN: programmed (serial programming enabled)"
+        on_part run "$name: the RC oscillator at 8 MHz" 0 "$cli" "$sim" fuse low 0xE4
+        expect_text "$name: change shown" "$dir/err" "0xE1 -> 0xE4"
+        expect_text "$name: read back" "$dir/err" "Written and read back."
+        on_part run "$name: info after the fuse" 0 "$cli" "$sim" info
+        expect_text "$name: the new clock" "$dir/out" "Clock:      the internal RC oscillator at 8 MHz"
+        expect_text "$name: calibration" "$dir/out" "(the RC oscillator at 1, 2, 4 and 8 MHz)"
+        on_part run "$name: lock 3" 0 "$cli" "$sim" lock 3 --yes
+        on_part run "$name: info in lock mode 3" 0 "$cli" "$sim" info
+        expect_text "$name: lock mode 3" "$dir/out" "Lock mode:  3 (programming and reading disabled)"
+        on_part run "$name: erase unlocks" 0 "$cli" "$sim" erase
+        expect_text "$name: unlocked" "$dir/err" "(the lock bits are cleared)"
+        ;;
+    esac
+    ;;
+keep_eeprom)
+    # write --keep-eeprom: a serial number in the EEPROM survives a new program, by EESAVE on
+    # an ATmega (set for the erase, given back after) and by a saved copy on a byte-mode part.
+    printf 'SN-000123' > "$dir/sn.bin"
+    head -c 3000 /dev/urandom > "$dir/prog.bin"
+    m16() { TARVIK_SIM_CHIP=part=atmega16 "$@"; }
+    m16 run "serial number" 0 "$cli" "$sim" eeprom write "$dir/sn.bin"
+    m16 run "write --keep-eeprom (EESAVE)" 0 "$cli" "$sim" write --keep-eeprom "$dir/prog.bin"
+    expect_text "EESAVE" "$dir/err" "The EEPROM was kept by EESAVE."
+    m16 run "the serial number is there" 0 "$cli" "$sim" eeprom verify "$dir/sn.bin"
+    m16 run "the flash is the program" 0 "$cli" "$sim" verify "$dir/prog.bin"
+    m16 run "EESAVE given back" 0 "$cli" "$sim" fuse read
+    expect_text "high fuse as before" "$dir/out" "low 0xE1, high 0x99"
+    m16 run "write without --keep-eeprom" 0 "$cli" "$sim" write "$dir/prog.bin"
+    m16 run "the EEPROM is erased" 1 "$cli" "$sim" eeprom verify "$dir/sn.bin"
+    # A byte-mode part: the EEPROM read first, written back after the flash, verified.
+    state2="$dir/at.hex"
+    run "serial number, AT90S8535" 0 "$cli" --simulate="$state2" eeprom write "$dir/sn.bin"
+    fast run "write --keep-eeprom (saved)" 0 "$cli" --simulate="$state2" write --keep-eeprom "$dir/prog.bin"
+    expect_text "written back" "$dir/err" "The EEPROM was kept: 9 bytes written back and verified."
+    run "the serial number is there, AT90S8535" 0 "$cli" --simulate="$state2" eeprom verify "$dir/sn.bin"
+    [ -e "$state2.eeprom.hex" ] && fail "the kept EEPROM outlived its write-back"
+    # SIGINT between the save and the write-back: the status of the signal, the file named,
+    # and the file holds the EEPROM as it was.
+    signalled err Erasing INT env --default-signal=INT "$cli" --simulate="$state2" write --keep-eeprom \
+        "$dir/prog.bin"
+    [ "$status" = 130 ] || fail "SIGINT during write --keep-eeprom: exit status $status, expected 130"
+    expect_text "kept file named" "$dir/err" "the EEPROM as it was before the erase is saved in $state2.eeprom.hex; 'tarvik-cli eeprom write $state2.eeprom.hex' writes it back."
+    run "the EEPROM was erased by the stopped write" 1 "$cli" --simulate="$state2" eeprom verify "$dir/sn.bin"
+    run "the kept file puts it back" 0 "$cli" --simulate="$state2" eeprom write "$state2.eeprom.hex"
+    run "the serial number is back" 0 "$cli" --simulate="$state2" eeprom verify "$dir/sn.bin"
+    # A failure between (writes slower than the wait allows): the same file, the same words.
+    TARVIK_SIM_CHIP=flash-write-us=20000 run "a failed write --keep-eeprom" 1 "$cli" \
+        --simulate="$state2" write --keep-eeprom "$dir/prog.bin"
+    expect_text "kept file named on failure" "$dir/err" "saved in $state2.eeprom.hex"
+    # Lock mode 3 hides the EEPROM: nothing is erased.
+    run "lock 3" 0 "$cli" --simulate="$state2" lock 3 --yes
+    run "write --keep-eeprom in lock mode 3" 1 "$cli" --simulate="$state2" write --keep-eeprom "$dir/prog.bin"
+    expect_text "locked" "$dir/err" "lock mode 3"
+    run "nothing erased" 0 "$cli" --simulate="$state2" info
+    expect_text "still locked" "$dir/out" "Lock mode:  3"
+    run "--keep-eeprom with --no-erase" 2 "$cli" "$sim" write --keep-eeprom --no-erase "$dir/prog.bin"
+    ;;
+fuse_guard)
+    # Fuses that would lock the chip out are written only with --yes, and say what the chip
+    # will no longer do; SPIEN is never written; a noisy cable stops the write before it.
+    m8() { TARVIK_SIM_CHIP=part=atmega8 "$@"; }
+    m16() { TARVIK_SIM_CHIP=part=atmega16 "$@"; }
+    m8 run "RSTDISBL without --yes" 2 "$cli" "$sim" fuse high 0x59
+    expect_text "RSTDISBL shown" "$dir/err" "RSTDISBL: unprogrammed (reset pin enabled) -> programmed"
+    expect_text "RSTDISBL refused" "$dir/err" "0x59 programs RSTDISBL: the reset pin becomes an I/O pin, and the chip will no longer enter serial programming"
+    m8 run "RSTDISBL by name without --yes" 2 "$cli" "$sim" fuse rstdisbl on
+    expect_text "RSTDISBL by name" "$dir/err" "Nothing was written; --yes writes it all the same."
+    m8 run "nothing was written" 0 "$cli" "$sim" fuse read
+    expect_text "high fuse unchanged" "$dir/out" "high 0xD9"
+    m8 run "an external crystal without --yes" 2 "$cli" "$sim" fuse low 0xEF
+    expect_text "clock refused" "$dir/err" "0xEF selects an external crystal or ceramic resonator instead of the internal RC oscillator at 1 MHz: on a board without it the chip will no longer run"
+    m8 run "an external clock without --yes" 2 "$cli" "$sim" fuse low 0xE0
+    expect_text "external clock" "$dir/err" "0xE0 selects an external clock on XTAL1"
+    m8 run "SPIEN" 2 "$cli" "$sim" --yes fuse high 0xF9
+    expect_text "SPIEN refused" "$dir/err" "0xF9 changes SPIEN, which the serial interface cannot change: the chip would keep its old bit and the read-back would fail."
+    m8 run "SPIEN by name" 2 "$cli" "$sim" fuse spien off
+    expect_text "SPIEN by name" "$dir/err" "changes SPIEN"
+    m8 run "a harmless fuse" 0 "$cli" "$sim" fuse eesave on
+    expect_text "EESAVE" "$dir/err" "EESAVE: unprogrammed (EEPROM erased by Chip Erase) -> programmed (EEPROM kept through Chip Erase)"
+    # A noisy MISO: the three reads of the fuses disagree and nothing is written.
+    TARVIK_SIM_CHIP=part=atmega16,miso=noisy run "noisy MISO" 1 "$cli" \
+        --simulate="$dir/noisy.hex" --part m16 --force fuse low 0xE4
+    expect_text "noisy" "$dir/err" "The fuses read differently three times"
+    expect_text "noisy" "$dir/err" "Nothing was written"
+    m16 run "nothing written through the noise" 0 "$cli" --simulate="$dir/noisy.hex" fuse read
+    expect_text "noisy: unchanged" "$dir/out" "low 0xE1, high 0x99"
+    # With --yes the chip is made unreachable; probe then names the fuse as the likely cause.
+    m8 run "RSTDISBL with --yes" 0 "$cli" "$sim" --yes fuse high 0x59
+    expect_text "written" "$dir/err" "Written and read back. From its next reset the ATmega8 will no longer answer"
+    m8 run "the chip no longer answers" 3 "$cli" "$sim" info
+    m8 run "probe" 3 "$cli" "$sim" probe
+    expect_text "probe names RSTDISBL" "$dir/out" "The likely cause: the high fuse byte of the ATmega8 was set to 0x59: 0x59 programs RSTDISBL"
+    m16 run "an external crystal with --yes" 0 "$cli" --simulate="$dir/m16.hex" --yes fuse low 0xEF
+    m16 run "no answer without the crystal" 3 "$cli" --simulate="$dir/m16.hex" probe
+    expect_text "probe names the clock" "$dir/out" "The likely cause: the low fuse byte of the ATmega16 was set to 0xEF: 0xEF selects an external crystal"
+    # The crystal fitted: the chip answers, and the note is gone.
+    TARVIK_SIM_CHIP=part=atmega16,clock=crystal run "with the crystal" 0 "$cli" \
+        --simulate="$dir/m16.hex" info
+    expect_text "crystal" "$dir/out" "Clock:      an external crystal or ceramic resonator"
+    [ -e "$dir/m16.hex.fuses" ] && fail "the note outlived a chip that answers"
+    m16 run "byte-mode part" 2 env TARVIK_SIM_CHIP=part=at90s4433 "$cli" --simulate="$dir/4433.hex" fuse high 0x00
+    expect_text "no high byte" "$dir/err" "The AT90S4433 has no low and high fuse bytes"
     ;;
 *)
     echo "unknown group $group"
