@@ -1,6 +1,7 @@
 // The engine's operations on each part of the table, on the simulated chip of that part:
 // the window's runs with the part's sizes and lock bits, and the fast timing's waits.
 #include "isp/PartOperations.h"
+#include "isp/ChipIdentity.h"
 #include "isp/FastTiming.h"
 #include "isp/Instructions.h"
 #include "isp/MemoryPhases.h"
@@ -282,6 +283,31 @@ TEST_F(PartOperationsTest, TheEntryIntoProgrammingModeTellsWhatItsAttemptsSaw) {
     EXPECT_TRUE(rig.link.ProgramEnable({}, &seen));
     EXPECT_GT(seen.nAttempts, 1);
     EXPECT_FALSE(seen.bWithoutEcho);
+    rig.link.EndProgram();
+}
+
+// The two fuse bytes of an ATmega16, each as the chip holds it, in one instruction each: the
+// engine's read of them and the chip's identity agree.
+TEST_F(PartOperationsTest, TheFuseBytesOfAPartWithTwoReadAsTheChipHoldsThem) {
+    EngineRig& rig = On("ATmega16");
+    sim::ChipContents contents;
+    contents.fuseByte = 0xE4;
+    contents.fuseHighByte = 0x89;
+    m_adapter.Chip().Memory().SetContents(contents);
+    rig.port.Open(1);
+    isp::TimingRun run(rig.timing);
+    const isp::Part& part = *isp::FindPart("ATmega16");
+    ASSERT_TRUE(isp::EnterProgramming(rig.link, &part));
+    m_adapter.Chip().ClearCounters();
+    int before = 0;
+    const isp::FuseBytes bytes = isp::ReadFuseBytes(rig.link, [&] { ++before; });
+    EXPECT_EQ(bytes.low, 0xE4);
+    EXPECT_EQ(bytes.high, 0x89);
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(m_adapter.Chip().Counters().instructions, 2u);
+    const isp::ChipIdentity chip = isp::ReadChipIdentity(rig.link, part);
+    EXPECT_EQ(chip.fuses, 0xE4);
+    EXPECT_EQ(chip.highFuses, 0x89);
     rig.link.EndProgram();
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/Clock.h"
 #include "formats/ImageFile.h"
-#include "isp/Instructions.h"
 #include "isp/PartOperations.h"
 #include "isp/RunControl.h"
 #include "tools/cli/AvrdudeSession.h"
@@ -186,6 +185,11 @@ private:
     }
 
     void Erase() { m_phases.Erase(*m_part); }
+
+    // The low and high fuse bytes of a part that has both, as the engine reads them.
+    isp::FuseBytes FuseBytes() {
+        return isp::ReadFuseBytes(Link(), [] { Programmer::CheckStop(); });
+    }
 
     std::size_t PartSize(Memory memory) const {
         return memory == Memory::Flash ? m_part->nFlashBytes : m_part->nEepromBytes;
@@ -511,13 +515,12 @@ int CommandRun::Write() {
 std::optional<MemoryImage> CommandRun::EraseKeepingEeprom(const ChipIdentity& chip) {
     const isp::FuseBit* eesave = m_part->HasHighFuses() ? m_part->HighFuse("EESAVE") : nullptr;
     if (eesave != nullptr && chip.lockMode == 1) {
-        Programmer::CheckStop();
-        const BYTE high = isp::ReadFuseHighBits(Link());
+        const BYTE high = FuseBytes().high;
         const bool wasProgrammed = (high & eesave->nMask) == 0;
         const auto setHigh = [&](BYTE value) {
             Programmer::CheckStop();
             isp::WriteHighFuses(Link(), *m_part, value);
-            if (isp::ReadFuseHighBits(Link()) != value)
+            if (FuseBytes().high != value)
                 throw Failure{kChipDisagreed,
                               Format("The high fuse byte did not take 0x%02X for the erase that "
                                      "keeps the EEPROM; nothing was erased.",
@@ -767,10 +770,9 @@ int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind
     BYTE lows[3];
     BYTE highs[3];
     for (int i = 0; i < 3; ++i) {
-        Programmer::CheckStop();
-        lows[i] = isp::ReadFuseBits(Link());
-        Programmer::CheckStop();
-        highs[i] = isp::ReadFuseHighBits(Link());
+        const isp::FuseBytes bytes = FuseBytes();
+        lows[i] = bytes.low;
+        highs[i] = bytes.high;
     }
     if (lows[0] != lows[1] || lows[1] != lows[2] || highs[0] != highs[1] || highs[1] != highs[2])
         throw Failure{kChipDisagreed,
@@ -801,9 +803,8 @@ int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind
         isp::WriteFuses(Link(), *m_part, wanted);
     else
         isp::WriteHighFuses(Link(), *m_part, wanted);
-    Programmer::CheckStop();
-    const BYTE after =
-        kind == FuseByteKind::Low ? isp::ReadFuseBits(Link()) : isp::ReadFuseHighBits(Link());
+    const isp::FuseBytes now = FuseBytes();
+    const BYTE after = kind == FuseByteKind::Low ? now.low : now.high;
     if (after != wanted)
         throw Failure{kChipDisagreed, Format("The %s fuse byte reads 0x%02X after 0x%02X was "
                                              "written.",
