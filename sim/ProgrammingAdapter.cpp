@@ -1,5 +1,7 @@
 #include "sim/ProgrammingAdapter.h"
 
+#include "base/Clock.h"
+
 namespace sim {
 
 // Taking the chip out removes its power; putting it back powers it up with the lines as
@@ -13,6 +15,21 @@ void ProgrammingAdapter::SetChipPresent(bool present) {
         m_chip.SetPins(m_sck, m_reset, m_mosi);
     else if (wasOn)
         m_chip.PowerOff();
+}
+
+void ProgrammingAdapter::SetSocketSchedule(SocketSchedule schedule, std::uint64_t startMs) {
+    m_schedule = std::move(schedule);
+    m_scheduleStartMs = startMs;
+    FollowSchedule();
+}
+
+// The clock's ticks wrap after 49 days; a span is counted in the ticks' own arithmetic.
+void ProgrammingAdapter::FollowSchedule() {
+    if (m_schedule.Empty())
+        return;
+    const auto now = static_cast<std::uint32_t>(GetTickCount());
+    const std::uint32_t elapsed = now - static_cast<std::uint32_t>(m_scheduleStartMs);
+    SetChipPresent(m_schedule.ChipInAt(elapsed));
 }
 
 void ProgrammingAdapter::SetWiring(const CableWiring& wiring) {
@@ -43,6 +60,7 @@ bool ProgrammingAdapter::MisoLine() const {
 }
 
 void ProgrammingAdapter::OutputsChanged(const ConnectorOutputs& outputs) {
+    FollowSchedule();
     m_buffersEnabled = true;
     for (int pin : m_wiring.bufferEnable)
         m_buffersEnabled = m_buffersEnabled && !OutputPinLevel(outputs, pin);
@@ -64,6 +82,7 @@ void ProgrammingAdapter::OutputsChanged(const ConnectorOutputs& outputs) {
 }
 
 std::uint8_t ProgrammingAdapter::StatusLines() {
+    FollowSchedule();
     const bool high = !m_buffersEnabled || (MisoLine() != m_wiring.miso.inverted);
     return high ? kAllStatusLines
                 : static_cast<std::uint8_t>(kAllStatusLines & ~StatusLineOfPin(m_wiring.miso.pin));

@@ -16,6 +16,9 @@
 #include "sim/At90s8535.h"
 #include "sim/CableWiring.h"
 #include "sim/Connector.h"
+#include "sim/SocketSchedule.h"
+
+#include <cstdint>
 
 namespace sim {
 
@@ -32,6 +35,10 @@ public:
     // powers up with the lines as they are then.
     void SetChipPresent(bool present);
     bool ChipPresent() const { return m_chipPresent; }
+    // From now on the chip leaves and enters the socket as the schedule says, `startMs`
+    // being its start on the process clock; the socket is brought up to date whenever the
+    // port's lines are written or read, which is when anybody could notice.
+    void SetSocketSchedule(SocketSchedule schedule, std::uint64_t startMs);
     // A MISO line shorted to ground or to the supply.
     void SetMisoFault(MisoFault fault) { m_misoFault = fault; }
 
@@ -57,6 +64,7 @@ public:
 private:
     bool ChipOn() const { return m_chipPresent && m_powered; }
     void PassLines();
+    void FollowSchedule();
 
     At90s8535 m_chip;
     CableWiring m_wiring;
@@ -64,6 +72,8 @@ private:
     bool m_powered = true;
     bool m_buffersEnabled = true;
     MisoFault m_misoFault = MisoFault::None;
+    SocketSchedule m_schedule;
+    std::uint64_t m_scheduleStartMs = 0;
     mutable std::uint32_t m_noise = 0x2545F491u; // the noise's own sequence, the same each run
     bool m_sck = true;
     bool m_reset = true;

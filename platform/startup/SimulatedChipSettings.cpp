@@ -1,8 +1,11 @@
 #include "platform/startup/SimulatedChipSettings.h"
 
+#include "base/Clock.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace platform {
 
@@ -60,6 +63,33 @@ bool IsPin(const std::string& value) {
     return AllDigits(value.rfind('~', 0) == 0 ? value.substr(1) : value);
 }
 
+// The longest span of a socket's schedule, in milliseconds: an hour.
+constexpr std::uint64_t kLongestSocketSpanMs = 3'600'000;
+
+// One span of a socket's schedule, "in:SECONDS" or "out:SECONDS"; false when it is not one.
+bool ParseSocketSpan(const std::string& text, sim::SocketSchedule::Span& span) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string state = text.substr(0, colon);
+    if (state != "in" && state != "out")
+        return false;
+    const std::string seconds = text.substr(colon + 1);
+    const std::size_t point = seconds.find('.');
+    const std::string whole = seconds.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : seconds.substr(point + 1);
+    if (!AllDigits(whole) || (point != std::string::npos && !AllDigits(fraction)) ||
+        fraction.size() > 3 || whole.size() > 7)
+        return false;
+    fraction.resize(3, '0');
+    const std::uint64_t ms = std::stoull(whole) * 1000 + std::stoull(fraction);
+    if (ms > kLongestSocketSpanMs)
+        return false;
+    span.chipIn = state == "in";
+    span.ms = static_cast<std::uint32_t>(ms);
+    return true;
+}
+
 } // namespace
 
 std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings,
@@ -70,6 +100,8 @@ std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSet
     std::string wiringText;  // the items that describe a cable, read together at the end
     std::string adapterName; // adapter=NAME
     bool inWiring = false;   // a bare pin number continues the wiring's last list
+    bool inSchedule = false; // an in:/out: span continues the socket's schedule
+    std::vector<sim::SocketSchedule::Span> spans;
     while (std::getline(items, item, ',')) {
         if (item.empty())
             continue;
@@ -85,7 +117,24 @@ std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSet
             continue;
         }
         inWiring = false;
-        if (key == "adapter" && !value.empty()) {
+        sim::SocketSchedule::Span span;
+        if (inSchedule && eq == std::string::npos) {
+            if (!ParseSocketSpan(item, span))
+                return std::string(kVariable) + ": '" + item +
+                       "' is not a span of the socket (in:SECONDS or out:SECONDS)";
+            spans.push_back(span);
+            continue;
+        }
+        inSchedule = false;
+        if (key == "socket" && value.find(':') != std::string::npos) {
+            if (!spans.empty())
+                return std::string(kVariable) + ": the socket has one schedule";
+            if (!ParseSocketSpan(value, span))
+                return std::string(kVariable) + ": '" + item +
+                       "' is not a span of the socket (in:SECONDS or out:SECONDS)";
+            spans.push_back(span);
+            inSchedule = true;
+        } else if (key == "adapter" && !value.empty()) {
             adapterName = value;
         } else if (key == "part") {
             parsed.part = sim::FindPartModel(value);
@@ -124,6 +173,12 @@ std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSet
             return std::string(kVariable) + ": '" + item + "' is not understood";
         }
     }
+    if (!spans.empty()) {
+        if (parsed.socketEmpty)
+            return std::string(kVariable) + ": socket=empty and a socket's schedule cannot go "
+                                            "together";
+        parsed.socketSchedule = sim::SocketSchedule(std::move(spans));
+    }
     if (!adapterName.empty() && !wiringText.empty())
         return std::string(kVariable) + ": adapter=" + adapterName +
                " and a wiring of its own cannot go together";
@@ -146,14 +201,51 @@ std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSet
     return {};
 }
 
+bool SimulatedPortsFromEnvironment(std::vector<int>& ports, std::string& error) {
+    ports = {1};
+    const char* text = std::getenv("TARVIK_SIM_PORTS");
+    if (text == nullptr)
+        return true;
+    std::vector<int> listed;
+    std::stringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        if (item.size() != 1 || item[0] < '1' || item[0] > '3') {
+            error = "TARVIK_SIM_PORTS: '" + item + "' is not a port (1, 2 or 3)";
+            return false;
+        }
+        listed.push_back(item[0] - '0');
+    }
+    if (listed.empty()) {
+        error = "TARVIK_SIM_PORTS names no port";
+        return false;
+    }
+    ports = listed;
+    return true;
+}
+
+std::string SimulatedChipVariable(int lpt) {
+    if (lpt > 1) {
+        const std::string own = std::string(kVariable) + "_LPT" + std::to_string(lpt);
+        if (std::getenv(own.c_str()) != nullptr)
+            return own;
+    }
+    return kVariable;
+}
+
 std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings,
-                                                 const AdapterLookup& lookup) {
-    const char* text = std::getenv(kVariable);
+                                                 const AdapterLookup& lookup, int lpt) {
+    const std::string variable = SimulatedChipVariable(lpt);
+    const char* text = std::getenv(variable.c_str());
     if (text == nullptr) {
         settings = {};
         return {};
     }
-    return ParseSimulatedChipSettings(text, settings, lookup);
+    std::string error = ParseSimulatedChipSettings(text, settings, lookup);
+    // The reason names the variable that was read.
+    if (!error.empty() && variable != kVariable && error.rfind(kVariable, 0) == 0)
+        error = variable + error.substr(std::string(kVariable).size());
+    return error;
 }
 
 // The part first: the other settings change that part. A part other than the chip's puts a
@@ -180,14 +272,16 @@ void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
         adapter.SetMisoFault(*settings.miso);
     if (settings.socketEmpty)
         adapter.SetChipPresent(false);
+    if (settings.socketSchedule)
+        adapter.SetSocketSchedule(*settings.socketSchedule, GetTickCount());
     if (settings.boardClock)
         adapter.Chip().SetBoardClock(*settings.boardClock);
     if (settings.wiring)
         WireSimulatedAdapter(adapter, settings.wiringName, *settings.wiring);
 }
 
-const sim::PartModel& SimulatedPartFromEnvironment() {
-    const char* settings = std::getenv("TARVIK_SIM_CHIP");
+const sim::PartModel& SimulatedPartFromEnvironment(int lpt) {
+    const char* settings = std::getenv(SimulatedChipVariable(lpt).c_str());
     const sim::PartModel* part =
         settings == nullptr ? nullptr : sim::FindPartModel(PartItem(settings));
     return part != nullptr ? *part : sim::DefaultPartModel();

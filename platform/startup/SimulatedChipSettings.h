@@ -13,6 +13,12 @@
 //                          oscillator: none (the default), external, rc, watch-crystal,
 //                          crystal
 //   socket=empty           no chip in the adapter
+//   socket=out:1.5,in:2,...
+//                          a chip that leaves and enters the socket over time: each span
+//                          is in (a chip in the socket) or out (none) and how long it lasts,
+//                          in seconds of the clock (at most three decimals, at most an hour
+//                          a span) from the start of the program; after the last span the
+//                          socket stays as it is. The chip that comes back is the same chip.
 //   adapter=stk200         the adapter wired as a cable of the adapters table (or the
 //                          user's own), found through the lookup the program gives
 //   reset=9,sck=6,...      the adapter wired as this cable (see platform/AdapterWiring.h:
@@ -24,11 +30,13 @@
 
 #include "platform/startup/SimulatedAdapterWiring.h"
 #include "sim/ProgrammingAdapter.h"
+#include "sim/SocketSchedule.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +51,7 @@ struct SimulatedChipSettings {
     std::optional<std::uint64_t> eepromWriteUs;
     std::optional<sim::ProgrammingAdapter::MisoFault> miso;
     bool socketEmpty = false;
+    std::optional<sim::SocketSchedule> socketSchedule;
     std::optional<sim::BoardClock> boardClock;
     // The cable the adapter is wired as, and its name for the line trace.
     std::optional<AdapterWiring> wiring;
@@ -54,10 +63,20 @@ struct SimulatedChipSettings {
 std::string ParseSimulatedChipSettings(const std::string& text, SimulatedChipSettings& settings,
                                        const AdapterLookup& lookup = {});
 
-// The same for the value of TARVIK_SIM_CHIP (nothing to change when it is unset); every
+// The ports that carry an adapter and its chip on the simulated PC: TARVIK_SIM_PORTS, a
+// comma-separated list of 1 to 3 (LPT1 to LPT3); LPT1 alone when it is unset. A program
+// builds the PC of the one port it drives; a port not in the list is not there. False (with
+// the reason) when the list is not understood.
+bool SimulatedPortsFromEnvironment(std::vector<int>& ports, std::string& error);
+
+// The variable that holds the settings of the chip on LPTn: TARVIK_SIM_CHIP_LPT2 or
+// TARVIK_SIM_CHIP_LPT3 when it is set, TARVIK_SIM_CHIP otherwise (and always for LPT1).
+std::string SimulatedChipVariable(int lpt = 1);
+
+// The same for the value of that variable (nothing to change when it is unset); every
 // program that runs on the simulated PC reads it once, so they all see the same chip.
 std::string SimulatedChipSettingsFromEnvironment(SimulatedChipSettings& settings,
-                                                 const AdapterLookup& lookup = {});
+                                                 const AdapterLookup& lookup = {}, int lpt = 1);
 
 // Makes the adapter's chip what the settings say.
 void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
@@ -65,6 +84,6 @@ void ApplySimulatedChipSettings(const SimulatedChipSettings& settings,
 
 // The part TARVIK_SIM_CHIP names (the AT90S8535 when it names none, or none the simulated
 // chip can be): what a session's chip is before its state is read.
-const sim::PartModel& SimulatedPartFromEnvironment();
+const sim::PartModel& SimulatedPartFromEnvironment(int lpt = 1);
 
 } // namespace platform

@@ -77,7 +77,31 @@ std::string SimulatedPcSession::LockPath(const std::string& statePath) {
     return platform::SessionLock::LockPathFor(FileOf(statePath));
 }
 
-SimulatedPcSession::SimulatedPcSession(std::string statePath, Use use)
+std::uint16_t SimulatedPcSession::PortBase(int lpt) {
+    switch (lpt) {
+    case 2:
+        return 0x278;
+    case 3:
+        return 0x3BC;
+    default:
+        return kPortBase;
+    }
+}
+
+std::string ChipStatePathOfPort(const std::string& firstPortPath, int lpt) {
+    if (lpt <= 1)
+        return firstPortPath;
+    const std::size_t slash = firstPortPath.rfind('/');
+    const std::size_t dot = firstPortPath.rfind('.');
+    const bool extension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string suffix = "-lpt" + std::to_string(lpt);
+    if (!extension)
+        return firstPortPath + suffix;
+    return firstPortPath.substr(0, dot) + suffix + firstPortPath.substr(dot);
+}
+
+SimulatedPcSession::SimulatedPcSession(std::string statePath, Use use, int lpt)
     : m_statePath(std::move(statePath)), m_stateFile(FileOf(m_statePath)) {
     if (!CheckStatePath())
         return;
@@ -95,12 +119,16 @@ SimulatedPcSession::SimulatedPcSession(std::string statePath, Use use)
         platform::RemoveStaleTemporaryFiles(sim::ChipStateSideFile(m_stateFile));
     }
 
-    sim::ParallelPortHardware& port = m_pc.InstallPort(kPortBase, sim::PortKind::Ecp);
-    m_pc.SetLptDevice(1, sim::SimulatedPc::LptState::Present);
+    const std::uint16_t base = PortBase(lpt);
+    m_portBase = base;
+    sim::ParallelPortHardware& port = m_pc.InstallPort(base, sim::PortKind::Ecp);
+    m_pc.SetLptDevice(lpt, sim::SimulatedPc::LptState::Present);
     port.Attach(&m_adapter);
     m_machine = std::make_unique<platform::SimulatedMachine>(m_pc);
-    m_machine->SetReportedPortBases({kPortBase});
-    m_adapter.Chip().SetPart(platform::SimulatedPartFromEnvironment());
+    m_machine->SetReportedPortBases({base});
+    if (lpt != 1) // the only port of this PC is not the first one found
+        m_machine->SetLptDeviceBase(lpt, base);
+    m_adapter.Chip().SetPart(platform::SimulatedPartFromEnvironment(lpt));
     Load();
     // The end of every operation that changed the chip (RESET rising) saves it, so no
     // front end has to remember to.
@@ -214,7 +242,7 @@ SimulatedPcSession::~SimulatedPcSession() {
     m_adapter.Chip().SetChangeHandler({});
     if (m_probe && !FinishTrace())
         std::fputs(m_lastFailure.c_str(), stderr);
-    m_pc.PortAt(kPortBase)->Attach(nullptr);
+    m_pc.PortAt(m_portBase)->Attach(nullptr);
     if (m_saveAtEnd && !SaveIfChanged())
         std::fputs(m_lastFailure.c_str(), stderr);
 }
@@ -239,14 +267,14 @@ bool SimulatedPcSession::TraceLines(const std::string& path,
     m_lineDump.Comment("adapter " + sim::DescribeCablePins(m_adapter.Wiring()));
     m_probe.emplace(m_lineDump, "adapter", sim::ProgrammingAdapterLines(m_adapter.Wiring()),
                     m_adapter);
-    m_pc.PortAt(kPortBase)->Attach(&*m_probe);
+    m_pc.PortAt(m_portBase)->Attach(&*m_probe);
     return true;
 }
 
 bool SimulatedPcSession::FinishTrace() {
     if (!m_probe)
         return true;
-    m_pc.PortAt(kPortBase)->Attach(&m_adapter);
+    m_pc.PortAt(m_portBase)->Attach(&m_adapter);
     m_probe.reset();
     if (m_lineDump.Close(platform::CurrentClock().NowMicroseconds()))
         return true;

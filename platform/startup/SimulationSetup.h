@@ -55,7 +55,10 @@ public:
 
     // Takes the lock, builds the PC and loads the chip's state; problems are collected in
     // Messages(). When the session is refused (Refused()), nothing else is done.
-    explicit SimulatedPcSession(std::string statePath, Use use = Use::Change);
+    // `lpt` is the port the adapter sits on: LPT1 at 0x378 as always, or LPT2 at 0x278 or
+    // LPT3 at 0x3BC, each the only port of its PC (a program drives one port; a station's
+    // several ports are several programs, each with its own chip, see ChipStatePathOfPort).
+    explicit SimulatedPcSession(std::string statePath, Use use = Use::Change, int lpt = 1);
     // Saves the chip's state (unless the session never got the state, or a file it could
     // not read could not be kept aside), then releases the lock.
     ~SimulatedPcSession();
@@ -68,6 +71,8 @@ public:
     const std::string& StatePath() const { return m_statePath; }
     // The lock file of a state (in the folder of the file the state path leads to).
     static std::string LockPath(const std::string& statePath);
+    // The base address of the simulated LPTn (1 to 3).
+    static std::uint16_t PortBase(int lpt);
 
     Refusal Refused() const { return m_refusal; }
     // Another program works on this state; InUseMessage() says which.
@@ -114,6 +119,7 @@ private:
 
     std::string m_statePath; // as the user named it
     std::string m_stateFile; // the file it leads to, which is read, locked and saved
+    std::uint16_t m_portBase = kPortBase; // where the adapter sits
     platform::SessionLock m_lock;
     sim::SimulatedPc m_pc;
     sim::ProgrammingAdapter m_adapter;
@@ -132,3 +138,8 @@ private:
     std::string m_lastFailure;
     std::function<void(const std::string&)> m_onSaveFailure;
 };
+
+// The state of the chip on LPTn, from the state of LPT1's: the same file for LPT1, and
+// beside it the file with "-lpt2" or "-lpt3" before its extension (chip.hex,
+// chip-lpt2.hex, chip-lpt3.hex), so that each port's chip is its own.
+std::string ChipStatePathOfPort(const std::string& firstPortPath, int lpt);

@@ -53,6 +53,36 @@ TEST_F(AdapterTest, EmptySocketReadsAllOnesAndTheChipSeesNothing) {
     EXPECT_TRUE(m_host.Enable());
 }
 
+// A socket on a schedule: the chip is there only in its spans, noticed at the port's next
+// access; a chip taken out in programming mode loses it, and one put back answers again.
+TEST_F(AdapterTest, AScheduledSocketFillsAndEmptiesWithTheClock) {
+    m_adapter.SetSocketSchedule(
+        sim::SocketSchedule({{false, 1000}, {true, 2000}, {false, 500}, {true, 1000}}),
+        GetTickCount());
+    m_host.ResetForProgramming();
+    EXPECT_FALSE(m_adapter.ChipPresent());
+    EXPECT_EQ(m_host.Transfer({0xAC, 0x53, 0x00, 0x00}), (Frame{0xFF, 0xFF, 0xFF, 0xFF}));
+
+    m_clock->Advance(1'000'000); // at 1 s the chip is in
+    m_host.ResetForProgramming();
+    EXPECT_TRUE(m_adapter.ChipPresent());
+    Sleep(21);
+    EXPECT_TRUE(m_host.Enable());
+
+    m_clock->Advance(2'000'000); // at 3 s it is out again, in the middle of programming
+    m_pc.Io().Read(kStatus);
+    EXPECT_FALSE(m_adapter.ChipPresent());
+    EXPECT_FALSE(Chip().InProgrammingMode());
+
+    m_clock->Advance(500'000); // at 3.5 s it is back for good
+    m_host.ResetForProgramming();
+    Sleep(21);
+    EXPECT_TRUE(m_host.Enable());
+    m_clock->Advance(3'600'000'000);
+    m_pc.Io().Read(kStatus);
+    EXPECT_TRUE(m_adapter.ChipPresent());
+}
+
 TEST_F(AdapterTest, StuckMisoHidesTheChipsAnswers) {
     struct Case {
         MisoFault fault;

@@ -3,7 +3,9 @@
 #include "isp/Part.h"
 #include "platform/OptionScan.h"
 
+#include <algorithm>
 #include <charconv>
+#include <sstream>
 
 namespace cli {
 
@@ -42,19 +44,33 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
     using platform::OptionValue;
     CliOptions o;
     const std::vector<platform::KnownOption> knownOptions = {
-        {"port", 0, OptionValue::Required},        {"simulate", 0, OptionValue::Optional},
-        {"trace-lines", 0, OptionValue::Required}, {"adapter", 0, OptionValue::Required},
-        {"wiring", 0, OptionValue::Required},      {"serial", 0, OptionValue::Required},
-        {"serial-file", 0, OptionValue::Required}, {"log", 0, OptionValue::Required},
-        {"bit-delay", 0, OptionValue::Required},   {"byte-delay", 0, OptionValue::Required},
-        {"sck-us", 0, OptionValue::Required},      {"part", 0, OptionValue::Required},
-        {"format", 0, OptionValue::Required},      {"eeprom", 0, OptionValue::Required},
-        {"window-timing", 0, OptionValue::None},   {"flash-only", 0, OptionValue::None},
-        {"force", 0, OptionValue::None},           {"yes", 0, OptionValue::None},
-        {"keep-eeprom", 0, OptionValue::None},     {"no-erase", 0, OptionValue::None},
-        {"no-verify", 0, OptionValue::None},       {"all", 0, OptionValue::None},
-        {"quiet", 'q', OptionValue::None},         {"verbose", 'v', OptionValue::None},
-        {"help", 'h', OptionValue::None},          {"version", 0, OptionValue::None},
+        {"port", 0, OptionValue::Required},
+        {"simulate", 0, OptionValue::Optional},
+        {"trace-lines", 0, OptionValue::Required},
+        {"adapter", 0, OptionValue::Required},
+        {"wiring", 0, OptionValue::Required},
+        {"serial", 0, OptionValue::Required},
+        {"serial-file", 0, OptionValue::Required},
+        {"log", 0, OptionValue::Required},
+        {"bit-delay", 0, OptionValue::Required},
+        {"byte-delay", 0, OptionValue::Required},
+        {"sck-us", 0, OptionValue::Required},
+        {"part", 0, OptionValue::Required},
+        {"format", 0, OptionValue::Required},
+        {"eeprom", 0, OptionValue::Required},
+        {"window-timing", 0, OptionValue::None},
+        {"flash-only", 0, OptionValue::None},
+        {"force", 0, OptionValue::None},
+        {"yes", 0, OptionValue::None},
+        {"keep-eeprom", 0, OptionValue::None},
+        {"no-erase", 0, OptionValue::None},
+        {"no-verify", 0, OptionValue::None},
+        {"all", 0, OptionValue::None},
+        {"loop", 0, OptionValue::None},
+        {"quiet", 'q', OptionValue::None},
+        {"verbose", 'v', OptionValue::None},
+        {"help", 'h', OptionValue::None},
+        {"version", 0, OptionValue::None},
     };
     std::vector<std::string> words;
     o.error = platform::ScanOptions(
@@ -71,12 +87,27 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                             " to " + std::to_string(highest) + ", not '" + value + "'";
             };
             if (name == "port") {
-                if (const auto n = PortNumber(value))
-                    o.lpt = *n;
-                else
+                // One port, or a station's several: 1,2,3.
+                o.ports.clear();
+                std::stringstream listed(value);
+                std::string one;
+                while (error.empty() && std::getline(listed, one, ',')) {
+                    const auto n = PortNumber(one);
+                    if (!n)
+                        error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
+                                "/dev/parport2, not '" +
+                                one + "'";
+                    else if (std::find(o.ports.begin(), o.ports.end(), *n) != o.ports.end())
+                        error = "--port names LPT" + std::to_string(*n) + " twice";
+                    else
+                        o.ports.push_back(*n);
+                }
+                if (error.empty() && o.ports.empty())
                     error = "--port takes 1, 2 or 3 (LPT1 to LPT3) or /dev/parport0 to "
                             "/dev/parport2, not '" +
                             value + "'";
+                if (error.empty())
+                    o.lpt = o.ports.front();
             } else if (name == "simulate") {
                 o.simulate = true;
                 if (option.hasValue) {
@@ -142,6 +173,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
                 o.noVerify = true;
             } else if (name == "all") {
                 o.all = true;
+            } else if (name == "loop") {
+                o.loop = true;
             } else if (name == "quiet") {
                 o.quiet = true;
             } else if (name == "verbose") {
@@ -285,6 +318,10 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
         o.error = "--serial needs the verify: a number is used up only by a chip that verified";
     else if (!o.logPath.empty() && o.command != Command::Write)
         o.error = "--log goes with write only";
+    else if (o.loop && o.command != Command::Write)
+        o.error = "--loop goes with write only";
+    else if (o.ports.size() > 1 && o.command != Command::Write)
+        o.error = "several ports go with write only";
     else if (o.command == Command::Lock && !o.yes)
         o.error = "lock " + std::to_string(o.lockMode) +
                   " needs --yes: only a chip erase undoes it, and the erase clears the flash "
@@ -334,6 +371,7 @@ std::string CliUsage(const std::string& program) {
            "\n"
            "Options:\n"
            "  --port N              LPT1 to LPT3 (N = 1 to 3), or /dev/parport0 to 2 (default 1)\n"
+           "  --port 1,2,3          write: the chips on several ports at once, one line each\n"
            "  --adapter NAME        the programming cable, by name (default: the one your\n"
            "                        adapters file names, else tarvik)\n"
            "  --wiring W            a cable of your own: "
@@ -367,6 +405,8 @@ std::string CliUsage(const std::string& program) {
            "                        le (default), be, dec or hex; used up once it verified\n"
            "  --serial-file FILE    the counter: the next number, in decimal (1 if missing)\n"
            "  --log FILE            write: one JSON line per chip appended to FILE\n"
+           "  --loop                write: a jig; wait for a chip, write it, wait for it to be\n"
+           "                        taken out, then for the next, until Ctrl+C\n"
            "  -q, --quiet           no progress and no summary, only errors and warnings\n"
            "  -v, --verbose         the port, the adapter, the timing and the polling in detail\n"
            "  -h, --help            this text\n"

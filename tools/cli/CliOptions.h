@@ -48,7 +48,9 @@ struct CliOptions {
     bool keepEeprom = false;           // write --keep-eeprom
     std::string part = "auto";         // --part: a name or short id of the parts table, or auto
 
-    int lpt = 1; // LPT1 to LPT3
+    int lpt = 1;            // LPT1 to LPT3: the first of ports
+    std::vector<int> ports; // --port 1,2,3: a station's ports, each written at once
+    bool loop = false;      // --loop: a jig, one chip after another (write)
     bool simulate = false;
     std::string statePath;      // empty: the default state file of tarvik --simulate
     std::string traceLinesPath; // with simulate: the adapter's lines as a Value Change Dump

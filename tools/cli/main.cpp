@@ -12,9 +12,12 @@
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/ExitStatus.h"
+#include "tools/cli/Jig.h"
+#include "tools/cli/PortStations.h"
 #include "tools/cli/Programmer.h"
 #include "tools/cli/TerminalProgress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -46,7 +49,7 @@ int Run(const cli::CliOptions& options) {
             cli::TerminalProgress::ModeFor(stderr, options.quiet || options.session.noProgress));
         cli::CommandContext context{options, programmer, progress, stdout, stderr};
         try {
-            status = cli::RunCommand(context);
+            status = options.loop ? cli::RunJig(options, stdout, stderr) : cli::RunCommand(context);
         } catch (const cli::Failure& failure) {
             progress.End(false);
             status = failure.status;
@@ -181,25 +184,42 @@ int main(int argc, char** argv) {
         return WithOutputDelivered(cli::kDone);
     }
     cli::Programmer::CatchInterrupt();
+    // Several ports: each is written by a run of its own, and this one only waits for them.
+    if (options.ports.size() > 1)
+        return cli::RunOnPorts(options, argv[0], std::vector<std::string>(argv + 1, argv + argc));
 
     std::optional<SimulatedPcSession> simulation;
     bool saveFailed = false;
     if (options.simulate) {
         // Read before the state is touched: a setting that is not understood leaves every
         // file as it was.
+        // The port driven carries the adapter when the simulated PC has it; otherwise the PC
+        // is the usual one, whose LPT1 alone is there.
+        std::vector<int> ports;
+        std::string portsError;
+        if (!platform::SimulatedPortsFromEnvironment(ports, portsError)) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, portsError.c_str());
+            return cli::kUsageOrFile;
+        }
+        const int lpt =
+            std::find(ports.begin(), ports.end(), options.lpt) != ports.end() ? options.lpt : 1;
         platform::SimulatedChipSettings chipSettings;
         if (const std::string error = platform::SimulatedChipSettingsFromEnvironment(
                 chipSettings,
                 [&catalogue](const std::string& name, platform::AdapterWiring& wiring) {
                     return catalogue.Lookup(name, wiring);
-                });
+                },
+                lpt);
             !error.empty()) {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             return cli::kUsageOrFile;
         }
-        simulation.emplace(options.statePath.empty() ? DefaultChipStatePath() : options.statePath,
+        simulation.emplace(ChipStatePathOfPort(options.statePath.empty() ? DefaultChipStatePath()
+                                                                         : options.statePath,
+                                               lpt),
                            ChangesNothing(options) ? SimulatedPcSession::Use::ReadOnly
-                                                   : SimulatedPcSession::Use::Change);
+                                                   : SimulatedPcSession::Use::Change,
+                           lpt);
         // Another program on the same chip, or a lock that cannot be had: the simulated
         // port is as busy as a real one that another program has claimed. A state path
         // that is not a file is a file error.

@@ -178,3 +178,46 @@ TEST(SimulatedChipSettingsTest, TheAdapterIsWiredByNameOrByItsPins) {
 }
 
 } // namespace
+
+namespace {
+
+// A socket's schedule as it is read: spans in order, each its state and length.
+TEST(SimulatedChipSettingsTest, ASocketScheduleIsReadSpanBySpan) {
+    platform::SimulatedChipSettings settings;
+    ASSERT_EQ(
+        platform::ParseSimulatedChipSettings("socket=out:1.5,in:2,out:0.025,miso=low", settings),
+        "");
+    ASSERT_TRUE(settings.socketSchedule.has_value());
+    const sim::SocketSchedule& schedule = *settings.socketSchedule;
+    ASSERT_EQ(schedule.Spans().size(), 3u);
+    EXPECT_EQ(schedule.Spans()[0].ms, 1500u);
+    EXPECT_FALSE(schedule.Spans()[0].chipIn);
+    EXPECT_EQ(schedule.Spans()[1].ms, 2000u);
+    EXPECT_TRUE(schedule.Spans()[1].chipIn);
+    EXPECT_EQ(schedule.Spans()[2].ms, 25u);
+    EXPECT_TRUE(settings.miso.has_value()); // the schedule ended at the next setting
+    // The socket at the edges of its spans, and as the last span left it after them.
+    const std::pair<std::uint64_t, bool> times[] = {{0, false},   {1499, false}, {1500, true},
+                                                    {3499, true}, {3500, false}, {999999, false}};
+    for (const auto& [ms, in] : times)
+        EXPECT_EQ(schedule.ChipInAt(ms), in) << ms;
+}
+
+TEST(SimulatedChipSettingsTest, ASocketScheduleNotUnderstoodIsNamed) {
+    const char* const texts[] = {"socket=in",
+                                 "socket=in:",
+                                 "socket=maybe:1",
+                                 "socket=in:1,in:x",
+                                 "socket=in:1.2345",
+                                 "socket=in:3601",
+                                 "socket=in:1,socket=out:1",
+                                 "socket=empty,socket=in:1",
+                                 "socket=in:-1"};
+    for (const char* text : texts) {
+        platform::SimulatedChipSettings settings;
+        EXPECT_NE(platform::ParseSimulatedChipSettings(text, settings), "") << text;
+        EXPECT_FALSE(settings.socketSchedule.has_value()) << text;
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // every refusal a Makefile would otherwise get wrong silently. And the progress line as the
 // terminal shows it.
 #include "tools/cli/CliOptions.h"
+#include "tools/cli/PortStations.h"
 #include "tools/cli/TerminalProgress.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,44 @@ TEST(CliOptions, AdapterAndWiringAreTakenAndNotTogether) {
               "--adapter and --wiring cannot go together: one names a cable, the other "
               "describes one");
     EXPECT_EQ(ParseCliOptions(Words({"info", "--adapter"})).error, "--adapter needs a value");
+}
+
+} // namespace
+
+namespace {
+
+// A station's ports: a list for write, each port once; the first is the one a single run
+// would use, and a later --port replaces the list, which is how each port's run is told its
+// own.
+TEST(CliOptionsStations, PortsAreAListForWriteEachOnce) {
+    const auto three = cli::ParseCliOptions({"--port", "1,LPT3,/dev/parport1", "write", "a.hex"});
+    ASSERT_EQ(three.error, "");
+    EXPECT_EQ(three.ports, (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(three.lpt, 1);
+
+    const std::vector<std::string> user = {"--port=1,2,3", "--loop", "write", "--", "-a.hex"};
+    const std::vector<std::string> own = cli::PortRunArguments(user, 2);
+    EXPECT_EQ(own, (std::vector<std::string>{"--port=1,2,3", "--loop", "write", "--port", "2", "--",
+                                             "-a.hex"}));
+    const auto portRun = cli::ParseCliOptions(own);
+    ASSERT_EQ(portRun.error, "");
+    EXPECT_EQ(portRun.ports, (std::vector<int>{2}));
+    EXPECT_EQ(portRun.lpt, 2);
+    EXPECT_TRUE(portRun.loop);
+    EXPECT_EQ(portRun.file, "-a.hex");
+
+    struct Refused {
+        std::vector<std::string> words;
+        const char* error;
+    } refused[] = {
+        {{"--port", "1,1", "write", "a.hex"}, "--port names LPT1 twice"},
+        {{"--port", "1,,2", "write", "a.hex"}, "--port takes 1, 2 or 3"},
+        {{"--port", "1,2", "verify", "a.hex"}, "several ports go with write only"},
+        {{"--loop", "read", "a.hex"}, "--loop goes with write only"},
+    };
+    for (const Refused& r : refused)
+        EXPECT_NE(cli::ParseCliOptions(r.words).error.find(r.error), std::string::npos)
+            << r.words[1] << ": " << cli::ParseCliOptions(r.words).error;
 }
 
 } // namespace

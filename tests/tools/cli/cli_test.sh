@@ -1018,6 +1018,108 @@ fuse_guard)
     m16 run "byte-mode part" 2 env TARVIK_SIM_CHIP=part=at90s4433 "$cli" --simulate="$dir/4433.hex" fuse high 0x00
     expect_text "no high byte" "$dir/err" "The AT90S4433 has no low and high fuse bytes"
     ;;
+jig)
+    # A socket filled and emptied five times: five chips written, each with its number and
+    # its log line, and the loop ended by the signal once the fifth is out.
+    sn="$dir/sn.txt"
+    log="$dir/chips.jsonl"
+    five=in:1,out:0.6,in:1,out:0.6,in:1,out:0.6,in:1,out:0.6,in:1,out:600
+    signalled err "Chips: 5 good, 0 failed." TERM \
+        env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100,socket=$five \
+        "$cli" "$sim" --loop write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    [ "$status" = 143 ] || fail "jig: exit status $status after SIGTERM, expected 143"
+    [ "$(grep -c '^OK: remove the board$' "$dir/err")" = 5 ] || fail "jig: not five boards OK"
+    [ "$(grep -c '"result":"ok"' "$log")" = 5 ] || fail "jig: not five good lines in the log"
+    [ "$(wc -l < "$log")" = 5 ] || fail "jig: the log holds $(wc -l < "$log") lines, not 5"
+    if command -v python3 > /dev/null; then
+        python3 -c 'import json, sys; [json.loads(line) for line in open(sys.argv[1])]' "$log" ||
+            fail "jig: a log line is not JSON"
+    fi
+    for n in 1 2 3 4 5; do
+        grep -q "\"serial\":$n," "$log" || fail "jig: no chip with serial number $n in the log"
+    done
+    [ "$(cat "$sn")" = 6 ] || fail "jig: the counter holds $(cat "$sn"), not 6"
+    expect_text "jig: stopped" "$dir/err" "Terminated: stopped before the next instruction"
+    # A chip taken out while it is written fails, uses no number, and the loop goes on to
+    # the next one.
+    rm -f "$log"
+    signalled err "Chips: 1 good, 1 failed." TERM \
+        env TARVIK_SIM_CHIP=flash-write-us=5000,socket=in:0.2,out:0.6,in:5,out:600 \
+        "$cli" "$sim" --loop write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    [ "$status" = 143 ] || fail "jig, chip pulled: exit status $status, expected 143"
+    expect_text "jig: failed chip" "$dir/err" "FAILED: "
+    [ "$(cat "$sn")" = 7 ] || fail "jig, chip pulled: the counter holds $(cat "$sn"), not 7"
+    grep -q '"result":"failed"' "$log" || fail "jig: the pulled chip has no failed line"
+    # An empty socket: waited on until the signal, nothing written.
+    signalled err "Waiting for a chip on LPT1" TERM env TARVIK_SIM_CHIP=socket=empty "$cli" "$sim" --loop write "$blink"
+    [ "$status" = 143 ] || fail "jig, empty socket: exit status $status, expected 143"
+    expect_text "jig: empty count" "$dir/err" "Chips: 0 good, 0 failed."
+    run "loop with read" 2 "$cli" "$sim" --loop read "$dir/x.hex"
+    expect_text "loop with write only" "$dir/err" "--loop goes with write only"
+    ;;
+stations)
+    # Three simulated ports, each its own chip: one write on all three at once.
+    sn="$dir/sn.txt"
+    log="$dir/chips.jsonl"
+    export TARVIK_SIM_PORTS=1,2,3
+    run "write on three ports" 0 env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100 \
+        "$cli" "$sim" --port 1,2,3 write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    for n in 1 2 3; do
+        expect_text "LPT$n verified" "$dir/err" "LPT$n: Wrote 148 bytes from $blink (Intel HEX), skipped 2 (0xFF), verified 150"
+        expect_text "LPT$n done" "$dir/err" "LPT$n: done (status 0)"
+        grep -q "\"port\":\"LPT$n\".*\"result\":\"ok\"" "$log" || fail "no good log line for LPT$n"
+    done
+    # Each port's chip is its own state, and holds the flash written; no number twice.
+    for n in 1 2 3; do
+        run "verify LPT$n" 0 "$cli" "$sim" --port $n verify "$blink"
+    done
+    [ -f "$dir/chip-lpt2.hex" ] && [ -f "$dir/chip-lpt3.hex" ] || fail "no state of its own for LPT2 and LPT3"
+    [ "$(grep -o '"serial":[0-9]*' "$log" | sort -u | wc -l)" = 3 ] || fail "three ports: serial numbers not all different"
+    [ "$(cat "$sn")" = 4 ] || fail "three ports: the counter holds $(cat "$sn"), not 4"
+    # No chip on LPT2: that port fails, the other two are written as ever.
+    rm -f "$log"
+    run "LPT2 empty" 3 env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100 TARVIK_SIM_CHIP_LPT2=socket=empty \
+        "$cli" "$sim" --port 1,2,3 write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+    expect_text "LPT2 no chip" "$dir/err" "LPT2: tarvik-cli: No chip answers on"
+    expect_text "LPT2 failed" "$dir/err" "LPT2: failed (status 3)"
+    expect_text "LPT1 done" "$dir/err" "LPT1: done (status 0)"
+    expect_text "LPT3 done" "$dir/err" "LPT3: done (status 0)"
+    [ "$(grep -c '"result":"ok"' "$log")" = 2 ] || fail "LPT2 empty: not two good chips in the log"
+    grep -q '"port":"LPT2".*"result":"failed"' "$log" || fail "LPT2 empty: no failed line for LPT2"
+    # LPT2's number went back: the two good chips had two of 4, 5 and 6, and the next chip
+    # gets the third.
+    good=$(grep -o '"serial":[0-9][0-9]*' "$log" | cut -d: -f2 | sort -u | tr '\n' ' ')
+    case "$good" in
+    "4 5 ") back=6 ;;
+    "4 6 ") back=5 ;;
+    "5 6 ") back=4 ;;
+    *) fail "LPT2 empty: the good chips' numbers are $good" ;;
+    esac
+    run "next after LPT2 empty" 0 env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100 \
+        "$cli" "$sim" write "$blink" --serial 0x1F0:2 --serial-file "$sn"
+    expect_text "LPT2's number again" "$dir/err" "Serial number $back in the EEPROM"
+    # A jig on three ports, none on LPT2: two boards each on LPT1 and LPT3 (LPT3's second
+    # two seconds after LPT1's), then a stop signal passed on to every port's run.
+    rm -f "$log"
+    signalled err "LPT3: Chips: 2 good, 0 failed." TERM \
+        env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100,socket=in:1,out:0.5,in:1,out:600 \
+        TARVIK_SIM_CHIP_LPT3=flash-write-us=100,eeprom-write-us=100,socket=in:1,out:2.5,in:1,out:600 \
+        TARVIK_SIM_CHIP_LPT2=socket=empty "$cli" "$sim" --port 1,2,3 --loop write "$blink" --log "$log"
+    [ "$status" = 143 ] || fail "jig on three ports: exit status $status, expected 143"
+    expect_text "LPT1 two boards" "$dir/err" "LPT1: Chips: 2 good, 0 failed."
+    expect_text "LPT2 waited" "$dir/err" "LPT2: Chips: 0 good, 0 failed."
+    for n in 1 2 3; do
+        expect_text "LPT$n stopped" "$dir/err" "LPT$n: stopped (status 143)"
+    done
+    [ "$(grep -c '"result":"ok"' "$log")" = 4 ] || fail "jig on three ports: not four good chips in the log"
+    # Without the variable the simulated PC has LPT1 alone, as always.
+    unset TARVIK_SIM_PORTS
+    run "LPT2 absent" 3 "$cli" "$sim" --port 2 info
+    run "several ports with read" 2 "$cli" "$sim" --port 1,2 read "$dir/x.hex"
+    expect_text "several ports, write only" "$dir/err" "several ports go with write only"
+    run "a port twice" 2 "$cli" "$sim" --port 1,1 write "$blink"
+    expect_text "a port twice" "$dir/err" "--port names LPT1 twice"
+    ;;
 *)
     echo "unknown group $group"
     exit 2
