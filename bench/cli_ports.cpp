@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -86,6 +87,7 @@ int main() {
     std::printf("  three ports (--port 1,2,3)     %8.3f s\n", three.wall);
     std::printf("  three / one                    %8.3f  (target at most %.2f: %s)\n", ratio,
                 kTarget, ratio <= kTarget ? "met" : "NOT MET");
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return ratio <= kTarget ? 0 : 1;
 }

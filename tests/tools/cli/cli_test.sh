@@ -1020,10 +1020,11 @@ fuse_guard)
     ;;
 jig)
     # A socket filled and emptied five times: five chips written, each with its number and
-    # its log line, and the loop ended by the signal once the fifth is out.
+    # its log line, and the loop ended by the signal once the fifth is out. A chip stays in
+    # for seconds, far longer than its write even on a busy machine.
     sn="$dir/sn.txt"
     log="$dir/chips.jsonl"
-    five=in:1,out:0.6,in:1,out:0.6,in:1,out:0.6,in:1,out:0.6,in:1,out:600
+    five=in:4,out:0.6,in:4,out:0.6,in:4,out:0.6,in:4,out:0.6,in:4,out:600
     signalled err "Chips: 5 good, 0 failed." TERM \
         env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100,socket=$five \
         "$cli" "$sim" --loop write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
@@ -1041,11 +1042,12 @@ jig)
     [ "$(cat "$sn")" = 6 ] || fail "jig: the counter holds $(cat "$sn"), not 6"
     expect_text "jig: stopped" "$dir/err" "Terminated: stopped before the next instruction"
     # A chip taken out while it is written fails, uses no number, and the loop goes on to
-    # the next one.
+    # the next one. Each span is seconds longer than what happens in it, so that a busy
+    # machine cannot finish the first write in time or miss the second chip.
     rm -f "$log"
     signalled err "Chips: 1 good, 1 failed." TERM \
-        env TARVIK_SIM_CHIP=flash-write-us=5000,socket=in:0.2,out:0.6,in:5,out:600 \
-        "$cli" "$sim" --loop write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
+        env TARVIK_SIM_CHIP=flash-write-us=20000,socket=in:1,out:0.6,in:10,out:600 \
+        "$cli" "$sim" --byte-delay 3 --loop write "$blink" --serial 0x1F0:2 --serial-file "$sn" --log "$log"
     [ "$status" = 143 ] || fail "jig, chip pulled: exit status $status, expected 143"
     expect_text "jig: failed chip" "$dir/err" "FAILED: "
     [ "$(cat "$sn")" = 7 ] || fail "jig, chip pulled: the counter holds $(cat "$sn"), not 7"
@@ -1102,8 +1104,8 @@ stations)
     # two seconds after LPT1's), then a stop signal passed on to every port's run.
     rm -f "$log"
     signalled err "LPT3: Chips: 2 good, 0 failed." TERM \
-        env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100,socket=in:1,out:0.5,in:1,out:600 \
-        TARVIK_SIM_CHIP_LPT3=flash-write-us=100,eeprom-write-us=100,socket=in:1,out:2.5,in:1,out:600 \
+        env TARVIK_SIM_CHIP=flash-write-us=100,eeprom-write-us=100,socket=in:4,out:0.5,in:4,out:600 \
+        TARVIK_SIM_CHIP_LPT3=flash-write-us=100,eeprom-write-us=100,socket=in:4,out:2.5,in:4,out:600 \
         TARVIK_SIM_CHIP_LPT2=socket=empty "$cli" "$sim" --port 1,2,3 --loop write "$blink" --log "$log"
     [ "$status" = 143 ] || fail "jig on three ports: exit status $status, expected 143"
     expect_text "LPT1 two boards" "$dir/err" "LPT1: Chips: 2 good, 0 failed."
