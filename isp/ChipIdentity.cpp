@@ -39,6 +39,17 @@ std::array<BYTE, 3> ReadSignature(SerialLink& link,
     return signature;
 }
 
+FuseBytes ReadFuseBytes(SerialLink& link, const std::function<void()>& beforeInstruction) {
+    FuseBytes bytes;
+    if (beforeInstruction)
+        beforeInstruction();
+    bytes.low = ReadFuseBits(link);
+    if (beforeInstruction)
+        beforeInstruction();
+    bytes.high = ReadFuseHighBits(link);
+    return bytes;
+}
+
 ChipIdentity ReadChipIdentity(SerialLink& link, const std::function<void()>& beforeInstruction) {
     return ReadChipIdentity(link, DefaultPart(), beforeInstruction);
 }
@@ -90,14 +101,14 @@ ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
         chip.fuses = ReadFuseBits(link);
         chip.hasFuses = true;
         break;
-    case FuseAccess::LowAndHighBytes:
-        before();
-        chip.fuses = ReadFuseBits(link);
+    case FuseAccess::LowAndHighBytes: {
+        const FuseBytes bytes = ReadFuseBytes(link, before);
+        chip.fuses = bytes.low;
         chip.hasFuses = true;
-        before();
-        chip.highFuses = ReadFuseHighBits(link);
+        chip.highFuses = bytes.high;
         chip.hasHighFuses = true;
         break;
+    }
     case FuseAccess::None:
         break;
     }

@@ -55,6 +55,14 @@ ChipIdentity ReadChipIdentity(SerialLink& link, const Part& part,
 ChipIdentity ReadChipIdentity(SerialLink& link,
                               const std::function<void()>& beforeInstruction = {});
 
+// The two fuse bytes of a part that has a low and a high one (FuseAccess::LowAndHighBytes),
+// low first, with beforeInstruction (when given) before each read.
+struct FuseBytes {
+    BYTE low = 0xFF;
+    BYTE high = 0xFF;
+};
+FuseBytes ReadFuseBytes(SerialLink& link, const std::function<void()>& beforeInstruction = {});
+
 // The three signature bytes, with beforeInstruction (when given) before each read.
 std::array<BYTE, 3> ReadSignature(SerialLink& link,
                                   const std::function<void()>& beforeInstruction = {});

@@ -19,9 +19,10 @@ std::function<bool()> AnswersWithoutEcho(SerialLink& link, const Part* part) {
     };
 }
 
-BOOL EnterProgramming(SerialLink& link, const Part* part, std::uint64_t nPulseNotBeforeUs) {
+BOOL EnterProgramming(SerialLink& link, const Part* part, std::uint64_t nPulseNotBeforeUs,
+                      EnableAttempts* seen) {
     link.InitialReset(nPulseNotBeforeUs);
-    return link.ProgramEnable(AnswersWithoutEcho(link, part));
+    return link.ProgramEnable(AnswersWithoutEcho(link, part), seen);
 }
 
 BOOL EraseChip(SerialLink& link, const Part& part) {

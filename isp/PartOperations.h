@@ -13,14 +13,17 @@
 namespace isp {
 
 class SerialLink;
+struct EnableAttempts;
 
 // For a part without the Programming Enable echo: whether the chip answers as that part,
 // by its signature. With nullptr, any part of the table without the echo.
 std::function<bool()> AnswersWithoutEcho(SerialLink& link, const Part* part);
 
 // Reset and Programming Enable, the RESET pulse not before nPulseNotBeforeUs; FALSE when
-// the chip does not answer. part may be nullptr when the part is not known yet.
-BOOL EnterProgramming(SerialLink& link, const Part* part, std::uint64_t nPulseNotBeforeUs = 0);
+// the chip does not answer. part may be nullptr when the part is not known yet; seen, when
+// given, receives what the attempts saw.
+BOOL EnterProgramming(SerialLink& link, const Part* part, std::uint64_t nPulseNotBeforeUs = 0,
+                      EnableAttempts* seen = nullptr);
 // Chip Erase, its wait, then (as every part of the family needs before it takes another
 // instruction) a RESET pulse once the part's longest erase time has passed and programming
 // mode entered again. FALSE when the chip does not answer after it.

@@ -187,15 +187,26 @@ int SerialLink::SendInstructionFormat(const BYTE* pOut, BYTE* pIn) {
 
 // An AT90S8535 in step echoes 0x53 while the third byte goes out. Out of step, one positive
 // SCK pulse moves its bit framing on by one, and the instruction is sent again.
-int SerialLink::ProgramEnable(const std::function<bool()>& answersWithoutEcho) {
+int SerialLink::ProgramEnable(const std::function<bool()>& answersWithoutEcho,
+                              EnableAttempts* seen) {
+    EnableAttempts record;
+    EnableAttempts& r = seen != nullptr ? *seen : record;
+    r = EnableAttempts{};
     for (int attempt = 0; attempt < kProgramEnableAttempts; ++attempt) {
         const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
         BYTE in[4] = {};
         SendInstructionFormat(out, in);
+        r.nAttempts = attempt + 1;
+        for (BYTE b : in) {
+            r.bSeenHigh = r.bSeenHigh || b != 0x00;
+            r.bSeenLow = r.bSeenLow || b != 0xFF;
+        }
         if (in[2] == 0x53)
             return TRUE;
-        if (attempt == 0 && answersWithoutEcho && answersWithoutEcho())
+        if (attempt == 0 && answersWithoutEcho && answersWithoutEcho()) {
+            r.bWithoutEcho = true;
             return TRUE;
+        }
         Clock();
     }
     return FALSE;

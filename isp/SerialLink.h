@@ -18,6 +18,14 @@ class CParallelPort;
 
 namespace isp {
 
+// What the attempts of Programming Enable saw on MISO.
+struct EnableAttempts {
+    int nAttempts = 0;         // sent, the one that was answered included
+    bool bWithoutEcho = false; // answered by a part that gives no echo, by its signature
+    bool bSeenHigh = false;    // a byte received that was not all zeros
+    bool bSeenLow = false;     // a byte received that was not all ones
+};
+
 class SerialLink {
 public:
     // On Tarvik's own cable.
@@ -48,7 +56,10 @@ public:
     // does within the chip's own 32 attempts. For a part that gives no echo,
     // answersWithoutEcho is asked after the first attempt, before any extra SCK pulse (which
     // would put such a part out of step): TRUE when it says the chip answers.
-    int ProgramEnable(const std::function<bool()>& answersWithoutEcho = {});
+    // seen, when given, receives what the attempts saw, for a diagnosis of a set-up that
+    // does not answer.
+    int ProgramEnable(const std::function<bool()>& answersWithoutEcho = {},
+                      EnableAttempts* seen = nullptr);
     // The power-up sequence into serial programming mode. RESET rises for its positive pulse
     // no earlier than nPulseNotBeforeUs on the platform's clock: a run that erased the chip
     // may pulse it only once the erase is over.

@@ -1,10 +1,12 @@
 // The engine's operations on each part of the table, on the simulated chip of that part:
 // the window's runs with the part's sizes and lock bits, and the fast timing's waits.
 #include "isp/PartOperations.h"
+#include "isp/ChipIdentity.h"
 #include "isp/FastTiming.h"
 #include "isp/Instructions.h"
 #include "isp/MemoryPhases.h"
 #include "isp/Part.h"
+#include "isp/SerialLink.h"
 #include "tests/support/EngineRig.h"
 #include "tests/support/SimulatedMachineFixture.h"
 #include "tests/support/StandardScene.h"
@@ -226,6 +228,86 @@ TEST_F(PartOperationsTest, PhasesShowTheirStepsAndStopAtTheFirstFailedCheck) {
     EXPECT_EQ(rig.frontEnd.messages[0].kind, isp::MessageKind::ProgramError);
     EXPECT_EQ(rig.frontEnd.messages[0].nActual, 0x12 & 0x21);
     EXPECT_FALSE(rig.frontEnd.messages[0].bEeprom);
+    rig.link.EndProgram();
+}
+
+// What the attempts of the entry into programming mode saw, as a diagnosis of the set-up
+// reads it: the attempt that was answered, a part answering by its signature, and MISO's
+// levels when no chip answers in the 32 attempts.
+TEST_F(PartOperationsTest, TheEntryIntoProgrammingModeTellsWhatItsAttemptsSaw) {
+    using Fault = sim::ProgrammingAdapter::MisoFault;
+    struct Case {
+        const char* what;
+        const char* part;
+        bool present;
+        Fault fault;
+        bool answered;
+        bool withoutEcho;
+        int attempts;
+        bool seenHigh;
+        bool seenLow;
+    };
+    const Case cases[] = {
+        {"in step", "AT90S8535", true, Fault::None, true, false, 1, true, true},
+        {"no echo", "AT90S1200", true, Fault::None, true, true, 1, true, false},
+        {"empty socket", "AT90S8535", false, Fault::None, false, false, 32, true, false},
+        {"MISO stuck low", "AT90S8535", true, Fault::StuckLow, false, false, 32, false, true},
+        {"MISO stuck high", "AT90S8535", true, Fault::StuckHigh, false, false, 32, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineRig& rig = On(c.part);
+        m_adapter.SetChipPresent(c.present);
+        m_adapter.SetMisoFault(c.fault);
+        rig.port.Open(1);
+        isp::TimingRun run(rig.timing);
+        isp::EnableAttempts seen;
+        EXPECT_EQ(isp::EnterProgramming(rig.link, nullptr, 0, &seen) != FALSE, c.answered);
+        EXPECT_EQ(seen.bWithoutEcho, c.withoutEcho);
+        EXPECT_EQ(seen.nAttempts, c.attempts);
+        EXPECT_EQ(seen.bSeenHigh, c.seenHigh);
+        EXPECT_EQ(seen.bSeenLow, c.seenLow);
+        rig.link.EndProgram();
+        m_adapter.SetChipPresent(true);
+        m_adapter.SetMisoFault(Fault::None);
+    }
+
+    // A chip out of step by one SCK pulse comes into step after more than one attempt,
+    // and the count says so.
+    EngineRig& rig = On("AT90S8535");
+    rig.port.Open(1);
+    isp::TimingRun run(rig.timing);
+    rig.link.InitialReset();
+    rig.link.Clock();
+    isp::EnableAttempts seen;
+    EXPECT_TRUE(rig.link.ProgramEnable({}, &seen));
+    EXPECT_GT(seen.nAttempts, 1);
+    EXPECT_FALSE(seen.bWithoutEcho);
+    rig.link.EndProgram();
+}
+
+// The two fuse bytes of an ATmega16, each as the chip holds it, in one instruction each: the
+// engine's read of them and the chip's identity agree.
+TEST_F(PartOperationsTest, TheFuseBytesOfAPartWithTwoReadAsTheChipHoldsThem) {
+    EngineRig& rig = On("ATmega16");
+    sim::ChipContents contents;
+    contents.fuseByte = 0xE4;
+    contents.fuseHighByte = 0x89;
+    m_adapter.Chip().Memory().SetContents(contents);
+    rig.port.Open(1);
+    isp::TimingRun run(rig.timing);
+    const isp::Part& part = *isp::FindPart("ATmega16");
+    ASSERT_TRUE(isp::EnterProgramming(rig.link, &part));
+    m_adapter.Chip().ClearCounters();
+    int before = 0;
+    const isp::FuseBytes bytes = isp::ReadFuseBytes(rig.link, [&] { ++before; });
+    EXPECT_EQ(bytes.low, 0xE4);
+    EXPECT_EQ(bytes.high, 0x89);
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(m_adapter.Chip().Counters().instructions, 2u);
+    const isp::ChipIdentity chip = isp::ReadChipIdentity(rig.link, part);
+    EXPECT_EQ(chip.fuses, 0xE4);
+    EXPECT_EQ(chip.highFuses, 0x89);
     rig.link.EndProgram();
 }
 

@@ -2,12 +2,12 @@
 
 #include "base/Clock.h"
 #include "formats/ImageFile.h"
-#include "isp/Instructions.h"
 #include "isp/PartOperations.h"
 #include "platform/AtomicFile.h"
 #include "tools/cli/ChipChecks.h"
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/FuseGuard.h"
+#include "tools/cli/ImagePhases.h"
 #include "tools/cli/SessionValues.h"
 
 #include <cerrno>
@@ -91,10 +91,8 @@ private:
     void Prepare(Step& step);
     void RequireMemory(const Step& step, const isp::Part& part) const;
     void Start();
-    void CheckWritten();
-    BYTE ReadByte(Memory memory, std::size_t address);
+    std::string WriteFailure(const isp::Message& m) const;
     void Write(const Step& step);
-    std::size_t Verify(const MemoryImage& image);
     void Read(const Step& step);
     std::vector<BYTE> ByteMemory(const Step& step);
     void WriteByteMemory(const Step& step);
@@ -109,6 +107,9 @@ private:
     const isp::Part* m_part = &isp::DefaultPart();
     ChipIdentity m_chip;
     bool m_erased = false;
+    // The engine's phases for the flash and the EEPROM, shown through the terminal progress.
+    ImagePhases m_phases{m_c.programmer, m_c.progress,
+                         [this](const isp::Message& m) { return WriteFailure(m); }};
 };
 
 // The file of a write or a verify read now, so that a file that cannot be read ends the run
@@ -121,7 +122,8 @@ void Session::Prepare(Step& step) {
         return;
     }
     const bool wide = step.kind == Kind::Flash || step.kind == Kind::Eeprom;
-    MemoryImage image(step.kind == Kind::Flash ? Memory::Flash : Memory::Eeprom);
+    const Memory memory = step.kind == Kind::Flash ? Memory::Flash : Memory::Eeprom;
+    MemoryImage image(memory, ImageCapacity(memory, ChosenPart(m_o)));
     if (op.format == 'm') {
         std::vector<BYTE> values;
         if (const std::string error = ImmediateValues(op.file, values); !error.empty())
@@ -199,27 +201,17 @@ void Session::Start() {
             std::to_string(m_chip.lockMode));
 }
 
-void Session::CheckWritten() {
-    isp::FastTiming* fast = m_p.Fast();
-    if (fast == nullptr)
-        return;
-    if (const auto failure = fast->TakeFailure()) {
-        m_c.progress.End(false);
-        throw Failure{kChipDisagreed,
-                      SessionText("The %s byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
-                                  failure->bEeprom ? "EEPROM" : "flash", failure->nAddress,
-                                  failure->nRead, failure->nExpected,
-                                  !failure->bEeprom && failure->nRead != 0xFF
-                                      ? ": a flash write only clears bits, so a byte written "
-                                        "before (by an earlier -U, or with -D) needs an erase."
-                                      : ".")};
-    }
-}
-
-BYTE Session::ReadByte(Memory memory, std::size_t address) {
-    Programmer::CheckStop();
-    return memory == Memory::Flash ? isp::ReadFlashByte(Link(), static_cast<DWORD>(address))
-                                   : isp::ReadEepromByte(Link(), static_cast<DWORD>(address));
+// A byte that did not take. A byte still being written reads the part's busy value (0x7F on
+// some parts); a flash write only clears bits, so a byte that reads anything else was
+// written before without an erase.
+std::string Session::WriteFailure(const isp::Message& m) const {
+    return SessionText("The %s byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
+                       m.bEeprom ? "EEPROM" : "flash", static_cast<unsigned>(m.nByte), m.nActual,
+                       m.nExpected,
+                       !m.bEeprom && m.nActual != m_part->nFlashBusy
+                           ? ": a flash write only clears bits, so a byte written "
+                             "before (by an earlier -U, or with -D) needs an erase."
+                           : ".");
 }
 
 // Flash bytes of 0xFF are left out (an erased byte is 0xFF, and writing 0xFF changes no
@@ -227,54 +219,13 @@ BYTE Session::ReadByte(Memory memory, std::size_t address) {
 void Session::Write(const Step& step) {
     const MemoryImage& image = *step.image;
     const bool flash = image.Kind() == Memory::Flash;
-    std::size_t written = 0;
     std::size_t skipped = 0;
-    m_c.progress.Begin("Writing", image.SetCount());
-    std::size_t done = 0;
-    for (std::size_t a = 0; a < image.Size(); ++a) {
-        if (!image.IsSet(a))
-            continue;
-        Programmer::CheckStop();
-        const bool same = flash ? image.At(a) == 0xFF : ReadByte(Memory::Eeprom, a) == image.At(a);
-        if (same) {
-            ++skipped;
-        } else {
-            Programmer::CheckStop();
-            if (flash)
-                isp::WriteFlashByteAndWait(Link(), static_cast<DWORD>(a), image.At(a));
-            else
-                isp::WriteEepromByteAndWait(Link(), static_cast<DWORD>(a), image.At(a));
-            CheckWritten();
-            ++written;
-        }
-        m_c.progress.Advance(++done);
-    }
-    m_c.progress.End();
-    const std::size_t verified = m_o.noVerify ? 0 : Verify(image);
+    const std::size_t written = flash ? m_phases.WriteFlash(*m_part, image, skipped)
+                                      : m_phases.WriteEeprom(*m_part, image, skipped);
+    const std::size_t verified = m_o.noVerify ? 0 : m_phases.Verify(*m_part, image);
     Summary(SessionText("%s: wrote %zu bytes from %s (%s), skipped %zu (%s), verified %zu.",
                         step.op.memory.c_str(), written, Name(step, true).c_str(),
                         step.formatName.c_str(), skipped, flash ? "0xFF" : "unchanged", verified));
-}
-
-std::size_t Session::Verify(const MemoryImage& image) {
-    m_c.progress.Begin("Verifying", image.SetCount());
-    std::size_t done = 0;
-    for (std::size_t a = 0; a < image.Size(); ++a) {
-        if (!image.IsSet(a))
-            continue;
-        const BYTE got = ReadByte(image.Kind(), a);
-        if (got != image.At(a)) {
-            m_c.progress.End(false);
-            throw Failure{kChipDisagreed,
-                          SessionText("Verify failed at %s byte 0x%04X: the file has 0x%02X, "
-                                      "the chip reads 0x%02X.",
-                                      image.Kind() == Memory::Flash ? "flash" : "EEPROM",
-                                      static_cast<unsigned>(a), image.At(a), got)};
-        }
-        m_c.progress.Advance(++done);
-    }
-    m_c.progress.End();
-    return done;
 }
 
 // The bytes of a memory of one or three bytes, as the chip holds them now.
@@ -415,16 +366,9 @@ void Session::Read(const Step& step) {
     MemoryImage image(step.kind == Kind::Flash ? Memory::Flash : Memory::Eeprom);
     std::size_t end = 0;
     if (step.kind == Kind::Flash || step.kind == Kind::Eeprom) {
-        const std::size_t size =
-            step.kind == Kind::Flash ? m_part->nFlashBytes : m_part->nEepromBytes;
-        m_c.progress.Begin("Reading", size);
-        for (std::size_t a = 0; a < size; ++a) {
-            image.Set(a, ReadByte(image.Kind(), a));
-            m_c.progress.Advance(a + 1);
-        }
-        m_c.progress.End();
+        image = m_phases.Read(*m_part, image.Kind());
         // The erased rest of the flash says nothing, as a read of it leaves it out.
-        end = step.kind == Kind::Flash ? formats::EndWithoutErasedTail(image) : size;
+        end = step.kind == Kind::Flash ? formats::EndWithoutErasedTail(image) : image.End();
     } else {
         const std::vector<BYTE> bytes = ByteMemory(step);
         for (std::size_t a = 0; a < bytes.size(); ++a)
@@ -465,9 +409,7 @@ int Session::Run() {
     // One erase before the first operation, as avrdude does: an EEPROM written by an
     // earlier -U of the run is not erased again by a later flash write.
     if ((m_s.erase || (writesFlash && !m_s.noAutoErase)) && !m_s.noWrite) {
-        m_c.progress.Begin("Erasing", 1);
-        m_p.Erase(*m_part);
-        m_c.progress.End();
+        m_phases.Erase(*m_part);
         m_erased = true;
         m_part = &IdentifyPart(Link(), m_o, false);
         m_p.SetPart(*m_part);
@@ -496,7 +438,7 @@ int Session::Run() {
                 Write(step);
             } else {
                 RequireReadable(m_chip);
-                const std::size_t verified = Verify(*step.image);
+                const std::size_t verified = m_phases.Verify(*m_part, *step.image);
                 Summary(SessionText("%s: verified %zu bytes: they match %s (%s).",
                                     step.op.memory.c_str(), verified, Name(step, true).c_str(),
                                     step.formatName.c_str()));

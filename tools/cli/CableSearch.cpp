@@ -1,6 +1,6 @@
 #include "tools/cli/CableSearch.h"
 
-#include "isp/Instructions.h"
+#include "isp/ChipIdentity.h"
 #include "isp/Part.h"
 #include "isp/PartOperations.h"
 #include "tools/cli/ChipChecks.h"
@@ -9,37 +9,19 @@ namespace cli {
 
 namespace {
 
-constexpr int kEnableAttempts = 32;
-
 struct Attempt {
-    bool echoed = false;
-    bool seenHigh = false; // MISO read high at least once, after the cable's inversion
-    bool seenLow = false;
+    bool answered = false;
+    isp::EnableAttempts seen;
 };
 
-// Programming Enable on the link's present wiring, with the resynchronising pulse between
-// attempts, as the chip's own programming algorithm does; a part that gives no echo
-// answers by its signature after the first attempt.
+// The engine's entry into programming mode on the link's present wiring; a part that
+// gives no echo answers by its signature after the first attempt, which counts as MISO
+// driven high.
 Attempt TryEnable(isp::SerialLink& link) {
     Attempt attempt;
-    const auto answersWithoutEcho = isp::AnswersWithoutEcho(link, nullptr);
-    for (int i = 0; i < kEnableAttempts && !attempt.echoed; ++i) {
-        Programmer::CheckStop();
-        const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
-        BYTE in[4] = {};
-        link.SendInstructionFormat(out, in);
-        for (BYTE b : in) {
-            attempt.seenHigh = attempt.seenHigh || b != 0x00;
-            attempt.seenLow = attempt.seenLow || b != 0xFF;
-        }
-        attempt.echoed = in[2] == 0x53;
-        if (!attempt.echoed && i == 0 && answersWithoutEcho && answersWithoutEcho()) {
-            attempt.echoed = true;
-            attempt.seenHigh = true;
-        }
-        if (!attempt.echoed)
-            link.Clock();
-    }
+    attempt.answered = isp::EnterProgramming(link, nullptr, 0, &attempt.seen);
+    if (attempt.seen.bWithoutEcho)
+        attempt.seen.bSeenHigh = true;
     return attempt;
 }
 
@@ -53,15 +35,11 @@ CableSearchResult SearchCables(Programmer& programmer, const std::vector<isp::Ad
         if (row.name == chosen.name || row.wiring == chosen.wiring)
             continue;
         link.SetWiring(row.wiring);
-        link.InitialReset();
-        const Attempt attempt = TryEnable(link);
         bool known = false;
-        if (attempt.echoed) {
-            std::array<BYTE, 3> signature{};
-            for (BYTE i = 0; i < 3; ++i) {
-                Programmer::CheckStop();
-                signature[i] = isp::ReadSignatureByte(link, i);
-            }
+        const Attempt attempt = TryEnable(link);
+        if (attempt.answered) {
+            const std::array<BYTE, 3> signature =
+                isp::ReadSignature(link, [] { Programmer::CheckStop(); });
             known = isp::PartWithSignature(signature) != nullptr;
             if (known)
                 result.signature =
@@ -69,7 +47,7 @@ CableSearchResult SearchCables(Programmer& programmer, const std::vector<isp::Ad
         }
         link.EndProgram();
         // The pin itself low throughout: through an inverting cable that reads as high.
-        if (row.wiring.miso.inverted ? !attempt.seenLow : !attempt.seenHigh)
+        if (row.wiring.miso.inverted ? !attempt.seen.bSeenLow : !attempt.seen.bSeenHigh)
             result.misoStuckLow.push_back(row.name);
         if (known) {
             result.answering = row.name;

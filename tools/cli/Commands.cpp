@@ -2,8 +2,6 @@
 
 #include "base/Clock.h"
 #include "formats/ImageFile.h"
-#include "isp/Instructions.h"
-#include "isp/MemoryPhases.h"
 #include "isp/PartOperations.h"
 #include "isp/RunControl.h"
 #include "tools/cli/AvrdudeSession.h"
@@ -11,7 +9,7 @@
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/FuseGuard.h"
 #include "tools/cli/FuseRecord.h"
-#include "tools/cli/PhaseFrontEnd.h"
+#include "tools/cli/ImagePhases.h"
 #include "tools/cli/Station.h"
 
 #include <algorithm>
@@ -54,18 +52,6 @@ const char* MemoryName(Memory memory) {
     return memory == Memory::Flash ? "flash" : "EEPROM";
 }
 
-// A file for the chip is read into a memory as large as the part's, or, while the part is
-// not known yet, as the largest part's of the table.
-std::size_t MemoryCapacity(Memory memory, const isp::Part* part) {
-    if (part != nullptr)
-        return memory == Memory::Flash ? part->nFlashBytes : part->nEepromBytes;
-    std::size_t largest = 0;
-    for (const isp::Part& each : isp::Parts())
-        largest = std::max<std::size_t>(largest, memory == Memory::Flash ? each.nFlashBytes
-                                                                         : each.nEepromBytes);
-    return largest;
-}
-
 class CommandRun {
 public:
     explicit CommandRun(CommandContext& c)
@@ -100,7 +86,7 @@ private:
     }
     MemoryImage ReadFileAt(Memory memory, const std::string& path, std::string& formatName,
                            MemoryImage* elfEeprom = nullptr) {
-        MemoryImage image(memory, MemoryCapacity(memory, ChosenPart(m_o)));
+        MemoryImage image(memory, ImageCapacity(memory, ChosenPart(m_o)));
         const formats::FileResult r =
             elfEeprom != nullptr ? formats::ReadImageFile(path, m_o.format, image, *elfEeprom)
                                  : formats::ReadImageFile(path, m_o.format, image);
@@ -176,111 +162,47 @@ private:
         return chip;
     }
 
-    // The engine's phases on the part, shown through the terminal progress.
-    isp::MemoryPhases Phases() { return isp::MemoryPhases(Link(), *m_part, m_phases, m_phases); }
-
-    // A phase that did not get through ends the command with the failed check in words.
-    void Through(BOOL ok) {
-        if (ok)
-            return;
-        const std::optional<isp::Message> failed = m_phases.TakeMessage();
-        if (!failed)
-            throw Failure{kChipDisagreed, "The chip did not do what was asked."};
-        const isp::Message& m = *failed;
+    // A flash or EEPROM byte that did not take, in this command's words. A byte still
+    // being written reads the part's busy value; anything else is what the write left
+    // there. A flash write only clears bits, so over an earlier one it leaves the AND.
+    std::string WriteFailure(const isp::Message& m) {
         const char* memory = m.bEeprom ? "EEPROM" : "flash";
-        switch (m.kind) {
-        case isp::MessageKind::NoDevice:
-            throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: "
-                                          "Programming Enable was not echoed in 32 attempts."};
-        case isp::MessageKind::NotBlank:
-            throw Failure{kChipDisagreed,
-                          Format("Not blank: the flash byte at 0x%04X reads 0x%02X.",
-                                 static_cast<unsigned>(m.nByte), m.nActual)};
-        case isp::MessageKind::VerifyError:
-            throw Failure{kChipDisagreed,
-                          Format("Verify failed at %s byte 0x%04X: the file has 0x%02X, the "
-                                 "chip reads 0x%02X.",
-                                 memory, static_cast<unsigned>(m.nByte), m.nExpected, m.nActual)};
-        case isp::MessageKind::ProgramError:
-            break;
-        default:
-            throw Failure{kChipDisagreed, m.text};
-        }
-        // A byte still being written reads the part's busy value; anything else is what the
-        // write left there. A flash write only clears bits, so over an earlier one it
-        // leaves the AND.
         if (!m.bEeprom && m.nActual != m_part->nFlashBusy)
-            throw Failure{kChipDisagreed,
-                          Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
-                                 static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
-                                 m_o.noErase ? ": a write only clears bits, so a byte written "
-                                               "before needs an erase (write without --no-erase)."
-                                             : ".")};
+            return Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
+                          static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                          m_o.noErase ? ": a write only clears bits, so a byte written "
+                                        "before needs an erase (write without --no-erase)."
+                                      : ".");
         isp::FastTiming* fast = m_p.Fast();
         const std::uint64_t waited = fast == nullptr
                                          ? 0
                                          : (m.bEeprom ? fast->EepromWaitBoundMicroseconds()
                                                       : fast->ByteWaitBoundMicroseconds());
-        throw Failure{kChipDisagreed,
-                      Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
-                             "0x%02X was written (waited %u ms; --byte-delay waits longer).",
-                             memory, static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
-                             static_cast<unsigned>(waited / 1000))};
+        return Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
+                      "0x%02X was written (waited %u ms; --byte-delay waits longer).",
+                      memory, static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                      static_cast<unsigned>(waited / 1000));
     }
 
-    void Erase() { Through(Phases().Erase()); }
+    void Erase() { m_phases.Erase(*m_part); }
+
+    // The low and high fuse bytes of a part that has both, as the engine reads them.
+    isp::FuseBytes FuseBytes() {
+        return isp::ReadFuseBytes(Link(), [] { Programmer::CheckStop(); });
+    }
 
     std::size_t PartSize(Memory memory) const {
         return memory == Memory::Flash ? m_part->nFlashBytes : m_part->nEepromBytes;
     }
 
-    // The bytes the file gives, in address order.
-    static std::vector<isp::ByteValue> BytesOf(const MemoryImage& image) {
-        std::vector<isp::ByteValue> bytes;
-        for (std::size_t a = 0; a < image.Size(); ++a)
-            if (image.IsSet(a))
-                bytes.push_back({static_cast<DWORD>(a), image.At(a)});
-        return bytes;
-    }
-
-    // Flash bytes that are to be 0xFF are left out: after the erase they are 0xFF already,
-    // and without it writing 0xFF cannot change a flash bit.
     std::size_t WriteFlash(const MemoryImage& image, std::size_t& skipped) {
-        std::vector<isp::ByteValue> todo;
-        for (const isp::ByteValue& b : BytesOf(image)) {
-            if (b.nValue == 0xFF)
-                ++skipped;
-            else
-                todo.push_back(b);
-        }
-        Through(Phases().WriteFlash(todo));
-        return todo.size();
+        return m_phases.WriteFlash(*m_part, image, skipped);
     }
-
-    // An EEPROM byte is erased and rewritten by every write, so only the bytes that differ
-    // from the file are written: fewer waits and less wear.
     std::size_t WriteEeprom(const MemoryImage& image, std::size_t& unchanged) {
-        const std::vector<isp::ByteValue> bytes = BytesOf(image);
-        Through(Phases().UpdateEeprom(bytes, unchanged));
-        return bytes.size() - unchanged;
+        return m_phases.WriteEeprom(*m_part, image, unchanged);
     }
-
-    std::size_t Verify(const MemoryImage& image) {
-        const std::vector<isp::ByteValue> bytes = BytesOf(image);
-        Through(Phases().Verify(
-            image.Kind() == Memory::Flash ? isp::Memory::Flash : isp::Memory::Eeprom, bytes));
-        return bytes.size();
-    }
-
-    MemoryImage ReadMemory(Memory memory) {
-        std::vector<BYTE> bytes;
-        Through(Phases().Read(memory == Memory::Flash ? isp::Memory::Flash : isp::Memory::Eeprom,
-                              bytes));
-        MemoryImage image(memory, bytes.size());
-        for (std::size_t a = 0; a < bytes.size(); ++a)
-            image.Set(a, bytes[a]);
-        return image;
-    }
+    std::size_t Verify(const MemoryImage& image) { return m_phases.Verify(*m_part, image); }
+    MemoryImage ReadMemory(Memory memory) { return m_phases.Read(*m_part, memory); }
 
     void SaveFile(const MemoryImage& image, std::size_t end) {
         const formats::Format format = m_o.format.value_or(formats::FormatForName(m_o.file));
@@ -327,7 +249,9 @@ private:
 
     CommandContext& m_c;
     const isp::Part* m_part = &isp::DefaultPart();
-    PhaseFrontEnd m_phases{m_c.progress};
+    // The engine's phases on the part, shown through the terminal progress.
+    ImagePhases m_phases{m_c.programmer, m_c.progress,
+                         [this](const isp::Message& m) { return WriteFailure(m); }};
     const CliOptions& m_o;
     Programmer& m_p;
     std::uint64_t m_start;
@@ -462,7 +386,7 @@ int CommandRun::Blank() {
     const ChipIdentity chip = Start(true);
     RequireReadable(chip);
     const std::size_t size = m_part->nFlashBytes;
-    Through(Phases().BlankCheck());
+    m_phases.BlankCheck(*m_part);
     Summary(Format("Blank: all %zu bytes of the flash read 0xFF (%.1f s).", size, Seconds()));
     return kDone;
 }
@@ -471,7 +395,7 @@ int CommandRun::Blank() {
 // section, in one session: after the erase, which clears the EEPROM too.
 int CommandRun::Write() {
     m_station.OpenLog();
-    MemoryImage elfEeprom(Memory::Eeprom, MemoryCapacity(Memory::Eeprom, ChosenPart(m_o)));
+    MemoryImage elfEeprom(Memory::Eeprom, ImageCapacity(Memory::Eeprom, ChosenPart(m_o)));
     MemoryImage image = ReadFile(Memory::Flash, &elfEeprom);
     std::optional<MemoryImage> eeprom;
     std::string eepromName;
@@ -591,13 +515,12 @@ int CommandRun::Write() {
 std::optional<MemoryImage> CommandRun::EraseKeepingEeprom(const ChipIdentity& chip) {
     const isp::FuseBit* eesave = m_part->HasHighFuses() ? m_part->HighFuse("EESAVE") : nullptr;
     if (eesave != nullptr && chip.lockMode == 1) {
-        Programmer::CheckStop();
-        const BYTE high = isp::ReadFuseHighBits(Link());
+        const BYTE high = FuseBytes().high;
         const bool wasProgrammed = (high & eesave->nMask) == 0;
         const auto setHigh = [&](BYTE value) {
             Programmer::CheckStop();
             isp::WriteHighFuses(Link(), *m_part, value);
-            if (isp::ReadFuseHighBits(Link()) != value)
+            if (FuseBytes().high != value)
                 throw Failure{kChipDisagreed,
                               Format("The high fuse byte did not take 0x%02X for the erase that "
                                      "keeps the EEPROM; nothing was erased.",
@@ -847,10 +770,9 @@ int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind
     BYTE lows[3];
     BYTE highs[3];
     for (int i = 0; i < 3; ++i) {
-        Programmer::CheckStop();
-        lows[i] = isp::ReadFuseBits(Link());
-        Programmer::CheckStop();
-        highs[i] = isp::ReadFuseHighBits(Link());
+        const isp::FuseBytes bytes = FuseBytes();
+        lows[i] = bytes.low;
+        highs[i] = bytes.high;
     }
     if (lows[0] != lows[1] || lows[1] != lows[2] || highs[0] != highs[1] || highs[1] != highs[2])
         throw Failure{kChipDisagreed,
@@ -881,9 +803,8 @@ int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind
         isp::WriteFuses(Link(), *m_part, wanted);
     else
         isp::WriteHighFuses(Link(), *m_part, wanted);
-    Programmer::CheckStop();
-    const BYTE after =
-        kind == FuseByteKind::Low ? isp::ReadFuseBits(Link()) : isp::ReadFuseHighBits(Link());
+    const isp::FuseBytes now = FuseBytes();
+    const BYTE after = kind == FuseByteKind::Low ? now.low : now.high;
     if (after != wanted)
         throw Failure{kChipDisagreed, Format("The %s fuse byte reads 0x%02X after 0x%02X was "
                                              "written.",

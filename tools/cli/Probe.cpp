@@ -7,7 +7,6 @@
 #include "tools/cli/ExitStatus.h"
 #include "tools/cli/FuseRecord.h"
 
-#include "isp/Instructions.h"
 #include "isp/PartOperations.h"
 #include "port/ParallelPort.h"
 
@@ -20,7 +19,6 @@ namespace {
 
 constexpr int kSck = 0x01;   // data bit 0
 constexpr int kReset = 0x02; // data bit 1
-constexpr int kEnableAttempts = 32;
 
 class Report {
 public:
@@ -114,40 +112,19 @@ int RunProbe(CommandContext& c) {
                                ", as expected before programming mode");
     }
 
-    // Programming Enable, counting the attempts; between them one extra SCK pulse moves an
-    // out-of-step chip's framing on by one bit.
+    // The engine's entry into programming mode, with what its attempts saw: how many it
+    // took (between them one extra SCK pulse moves an out-of-step chip's framing on by one
+    // bit) and the levels MISO gave.
     isp::SerialLink& link = p.Link();
     {
         isp::TimingRun run(p.Timing());
-        link.InitialReset();
-        int attempt = 0;
-        BYTE in[4] = {};
-        bool echoed = false;
-        bool seenHigh = false;
-        bool seenLow = false;
-        bool silentPart = false;
-        while (attempt < kEnableAttempts && !echoed) {
-            Programmer::CheckStop();
-            ++attempt;
-            const BYTE out[4] = {0xAC, 0x53, 0x00, 0x00};
-            link.SendInstructionFormat(out, in);
-            for (BYTE b : in) {
-                seenHigh = seenHigh || b != 0x00;
-                seenLow = seenLow || b != 0xFF;
-            }
-            echoed = in[2] == 0x53;
-            // A part without the echo answers by its signature, before any extra pulse.
-            if (!echoed && attempt == 1) {
-                const auto answers = isp::AnswersWithoutEcho(link, ChosenPart(c.options));
-                if (answers && answers()) {
-                    silentPart = true;
-                    break;
-                }
-            }
-            if (!echoed)
-                link.Clock();
-        }
-        if (!echoed && !silentPart) {
+        isp::EnableAttempts seen;
+        const bool answered = isp::EnterProgramming(link, ChosenPart(c.options), 0, &seen);
+        const bool silentPart = answered && seen.bWithoutEcho;
+        const bool seenHigh = seen.bSeenHigh;
+        const bool seenLow = seen.bSeenLow;
+        const int attempt = seen.nAttempts;
+        if (!answered) {
             link.EndProgram();
             const std::string fuses = RecordedFuseLockOut(c.options);
             if (!seenLow && !fuses.empty())

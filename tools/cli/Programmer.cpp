@@ -170,13 +170,6 @@ void Programmer::Begin(const isp::Part* part) {
                           "'tarvik-cli probe'."};
 }
 
-void Programmer::Erase(const isp::Part& part) {
-    CheckStop();
-    if (!isp::EraseChip(*m_link, part))
-        throw Failure{kPortOrAdapter, "The chip stopped answering after the erase: Programming "
-                                      "Enable was not echoed in 32 attempts."};
-}
-
 void Programmer::SetPart(const isp::Part& part) {
     if (m_fast)
         m_fast->SetPart(part);

@@ -30,9 +30,6 @@ public:
     // without the echo (part, or with nullptr any part of the table) answers by its
     // signature instead.
     void Begin(const isp::Part* part);
-    // Chip Erase and its wait, then the RESET pulse and Programming Enable the chip wants
-    // before its next instruction; Failure with status 3 when it does not answer after it.
-    void Erase(const isp::Part& part);
     // The part the timing follows from now on.
     void SetPart(const isp::Part& part);
     // SCK, MOSI and RESET high: the chip leaves reset and runs. Only after Begin, or after

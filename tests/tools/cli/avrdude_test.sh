@@ -197,6 +197,16 @@ operations)
     run "calibration:r on the ATtiny12" 0 env TARVIK_SIM_CHIP=part=attiny12 "$cli" \
         --simulate="$dir/t12.hex" -p t12 -U calibration:r:-:h
     grep -qE '^0x[0-9a-f]{2}$' "$dir/out" || fail "calibration: '$(cat "$dir/out")'"
+    # A page-mode part: a full random image of the ATmega16's flash written a page at a time,
+    # verified, and read back whole.
+    head -c 16384 /dev/urandom > "$dir/m16.bin"
+    run "flash:w:r on the ATmega16" 0 env TARVIK_SIM_CHIP=part=atmega16 "$cli" \
+        --simulate="$dir/m16.hex" -p m16 -v -U "flash:w:$dir/m16.bin:r"
+    expect_text "ATmega16 verified" "$dir/err" "verified 16384."
+    expect_text "ATmega16 by pages" "$dir/err" "Polling: 128 writes read back"
+    run "flash:r:r on the ATmega16" 0 env TARVIK_SIM_CHIP=part=atmega16 "$cli" \
+        --simulate="$dir/m16.hex" -p m16 -U "flash:r:$dir/m16-back.bin:r"
+    same_bytes "ATmega16 round trip" "$dir/m16.bin" "$dir/m16-back.bin"
     # Forms refused before the chip is touched, each with its reason.
     cp "$state" "$dir/before.hex"
     for case in "flash:x:f.hex|the operation is r (read), w (write) or v (verify)" \
@@ -303,6 +313,12 @@ session)
     printf ':0200000011EEFF\n:00000001FF\n' > "$dir/over.hex"
     fast run "two flash writes over one another" 1 "$cli" "$sim" -p 8535 -U "flash:w:$blink" -U "flash:w:$dir/over.hex"
     expect_text "over said" "$dir/err" "a flash write only clears bits"
+    # A byte still busy when the wait is over reads the part's busy value (0x7F on an
+    # AT90S2313), which is no earlier write: no erase is advised right after the erase.
+    run "a slow write on the AT90S2313" 1 env TARVIK_SIM_CHIP=part=at90s2313,flash-write-us=50000 \
+        "$cli" --simulate="$dir/s2313.hex" -p 2313 -U "flash:w:$blink"
+    expect_text "busy said" "$dir/err" "The flash byte at 0x0000 reads 0x7F after 0x10 was written."
+    no_text "busy is no earlier write" "$dir/err" "needs an erase"
     # -D: no erase; the flash holds what it held, and the new bytes go in beside it.
     fast run "blink again" 0 "$cli" "$sim" -p 8535 -U "flash:w:$blink"
     fast run "-D" 0 "$cli" "$sim" -p 8535 -D -U "flash:w:$dir/high.hex"

@@ -422,6 +422,13 @@ sigint)
     [ "$status" = 143 ] || fail "SIGTERM: exit status $status, expected 143"
     expect_text "terminated" "$dir/err" "Terminated: stopped before the next instruction, the chip is released."
     run "the chip answers after SIGTERM" 0 "$cli" "$sim" info
+    # avrdude's -U write is the same engine phase, and stops the same way.
+    signalled err Erasing INT env --default-signal=INT "$cli" "$sim" -p 8535 \
+        -U "flash:w:$dir/full.bin:r"
+    [ "$status" = 130 ] || fail "SIGINT during -U flash:w: exit status $status, expected 130"
+    expect_text "-U interrupted" "$dir/err" "tarvik-cli: interrupted: stopped before the next instruction, the chip is released."
+    run "the chip answers after the -U write's interrupt" 0 "$cli" "$sim" info
+    run "the -U write partly done" 1 "$cli" "$sim" --format binary verify "$dir/full.bin"
     # Whichever command is stopped, it leaves the chip out of reset: probe drives the lines by
     # hand, and is stopped here during its reset sequence (the line after "Lines" waits for
     # the enable, which comes after some hundred milliseconds of the reset sequence's waits).
