@@ -1,6 +1,7 @@
 #include "tools/cli/AvrdudeOptions.h"
 
 #include "isp/Part.h"
+#include "tools/cli/SerialNumber.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,9 @@ enum LongOption {
     kByteDelay,
     kHelp,
     kVersion,
+    kSerial,
+    kSerialFile,
+    kLog,
 };
 
 const option kLongOptions[] = {
@@ -33,6 +37,9 @@ const option kLongOptions[] = {
     {"byte-delay", required_argument, nullptr, kByteDelay},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"serial", required_argument, nullptr, kSerial},
+    {"serial-file", required_argument, nullptr, kSerialFile},
+    {"log", required_argument, nullptr, kLog},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -251,6 +258,19 @@ CliOptions ParseAvrdudeOptions(const std::vector<std::string>& arguments) {
             else
                 o.error = "--byte-delay takes a whole number from 1 to 10, not '" + value + "'";
             break;
+        case kSerial: {
+            SerialPlacement placement;
+            o.error = ParseSerialPlacement(value, placement);
+            if (o.error.empty())
+                o.serial = placement;
+            break;
+        }
+        case kSerialFile:
+        case kLog:
+            (c == kLog ? o.logPath : o.serialFile) = value;
+            if (value.empty())
+                o.error = std::string(c == kLog ? "--log" : "--serial-file") + " needs a file name";
+            break;
         case ':':
             o.error = (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
                                    : std::string(argv[optind - 1])) +
@@ -279,10 +299,29 @@ CliOptions ParseAvrdudeOptions(const std::vector<std::string>& arguments) {
         o.session.operations.clear();
         return o;
     }
+    // The station's log names the flash's file and its CRC-32, as write's line does.
+    bool writesFlash = false;
+    for (const MemoryOperation& operation : o.session.operations)
+        if (operation.memory == "flash" && operation.op == 'w') {
+            writesFlash = true;
+            if (operation.format != 'm')
+                o.file = operation.file;
+        }
     if (!o.traceLinesPath.empty() && !o.simulate)
         o.error = "--trace-lines goes with --simulate only";
     else if (o.session.operations.empty() && !o.session.erase)
         o.error = "nothing to do: give -U memtype:op:filename[:format] or -e";
+    else if (o.serial && o.serialFile.empty())
+        o.error = "--serial needs --serial-file, the counter its numbers come from";
+    else if (!o.serialFile.empty() && !o.serial)
+        o.error = "--serial-file goes with --serial, which says where the number goes";
+    else if (o.serial && !writesFlash)
+        o.error = "--serial goes with a flash write: give -U flash:w:FILE";
+    else if (o.serial && o.session.noWrite)
+        o.error = "--serial goes with a write: -n writes no number";
+    else if (o.serial && o.noVerify)
+        o.error = "--serial needs the verify (no -V): a number is used up only by a chip that "
+                  "verified";
     return o;
 }
 
@@ -316,6 +355,11 @@ std::string AvrdudeUsage(const std::string& program) {
            "  -l FILE     what would go to standard error into FILE\n"
            "  -q, -qq     no progress; no summaries either\n"
            "  -v, -vv     the port, the timing and the polling in detail\n"
+           "  --serial ADDRESS:SIZE[:FORMAT]  the next number of --serial-file into the\n"
+           "              EEPROM (or flash@ADDRESS), written and verified with the rest; it\n"
+           "              needs a -U that writes the flash, and the verify (no -V)\n"
+           "  --serial-file FILE  the counter: the next number, in decimal (1 if missing)\n"
+           "  --log FILE  a line of JSON per run: the chip, the file, the number, the result\n"
            "  --simulate[=STATE]  the simulated PC, as for tarvik-cli's own commands\n"
            "\n"
            "Exit status: tarvik-cli's own (see tarvik-cli --help); avrdude ends with 1 for\n"

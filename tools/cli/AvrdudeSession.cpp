@@ -9,6 +9,7 @@
 #include "tools/cli/FuseGuard.h"
 #include "tools/cli/ImagePhases.h"
 #include "tools/cli/SessionValues.h"
+#include "tools/cli/Station.h"
 
 #include <cerrno>
 #include <csignal>
@@ -63,19 +64,31 @@ struct Step {
     std::optional<MemoryImage> image; // flash and EEPROM: the bytes to write or compare
     std::vector<BYTE> values;         // the other memories: their bytes from address 0
     std::string formatName;           // of the file read
+    bool serialOnly = false;          // the serial number alone, in an EEPROM no -U writes
 };
 
 class Session {
 public:
     explicit Session(CommandContext& c)
         : m_c(c), m_o(c.options), m_s(c.options.session), m_p(c.programmer),
-          m_start(platform::CurrentClock().NowMicroseconds()) {}
+          m_start(platform::CurrentClock().NowMicroseconds()), m_station(c.options) {}
 
-    int Run();
+    // Run, with the chip's line in the log (--log) however the session ends.
+    int RunLogged() {
+        return RunRecorded(
+            m_station, [this] { return Run(); },
+            [this] {
+                return static_cast<double>(platform::CurrentClock().NowMicroseconds() - m_start) /
+                       1e6;
+            },
+            m_summary, m_c.err);
+    }
 
 private:
     isp::SerialLink& Link() { return m_p.Link(); }
+    int Run();
     void Summary(const std::string& text) {
+        m_summary += (m_summary.empty() ? "" : " ") + text;
         if (!m_o.quiet)
             std::fprintf(m_c.err, "%s\n", text.c_str());
     }
@@ -98,6 +111,7 @@ private:
     void WriteByteMemory(const Step& step);
     void WriteFuseByte(const Step& step, BYTE value);
     void Output(const Step& step, const MemoryImage& image, std::size_t end);
+    void PlaceSerial(std::vector<Step>& steps);
 
     CommandContext& m_c;
     const CliOptions& m_o;
@@ -107,6 +121,8 @@ private:
     const isp::Part* m_part = &isp::DefaultPart();
     ChipIdentity m_chip;
     bool m_erased = false;
+    Station m_station;     // --serial, --serial-file and --log, as write has them
+    std::string m_summary; // what the session said it did, for the log
     // The engine's phases for the flash and the EEPROM, shown through the terminal progress.
     ImagePhases m_phases{m_c.programmer, m_c.progress,
                          [this](const isp::Message& m) { return WriteFailure(m); }};
@@ -378,7 +394,39 @@ void Session::Read(const Step& step) {
     Output(step, image, end);
 }
 
+// The serial number goes over the bytes of the last -U that writes its memory, so that it
+// is written and verified with them; an EEPROM that no -U writes gets a step of its own
+// after the last flash write. --serial is refused without a flash write.
+void Session::PlaceSerial(std::vector<Step>& steps) {
+    if (!m_o.serial)
+        return;
+    const Kind kind = m_o.serial->memory == Memory::Flash ? Kind::Flash : Kind::Eeprom;
+    std::optional<std::size_t> last;
+    std::size_t lastFlash = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].op.op != 'w' || !steps[i].image)
+            continue;
+        if (steps[i].kind == kind)
+            last = i;
+        if (steps[i].kind == Kind::Flash)
+            lastFlash = i;
+    }
+    MemoryImage flash(Memory::Flash);
+    MemoryImage eeprom(Memory::Eeprom);
+    if (last) {
+        m_station.PlaceSerial(kind == Kind::Flash ? *steps[*last].image : flash,
+                              kind == Kind::Eeprom ? *steps[*last].image : eeprom);
+        return;
+    }
+    m_station.PlaceSerial(flash, eeprom);
+    MemoryOperation op{"eeprom", 'w', "", 0, "--serial"};
+    Step step{op, Kind::Eeprom, eeprom, {}, "serial number", true};
+    steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(lastFlash + 1), std::move(step));
+}
+
 int Session::Run() {
+    // First of all, so that even a file that cannot be read has its line.
+    m_station.OpenLog();
     std::vector<Step> steps;
     bool standardInput = false;
     for (const MemoryOperation& op : m_s.operations) {
@@ -394,10 +442,14 @@ int Session::Run() {
             RequireMemory(step, *chosen);
         steps.push_back(std::move(step));
     }
+    m_station.TakeSerial(); // before the chip: a number that cannot be had costs no chip
+    PlaceSerial(steps);
 
     Start();
+    m_station.ChipIdentified(m_chip, *m_part);
     for (const Step& step : steps)
-        RequireMemory(step, *m_part);
+        if (!step.serialOnly)
+            RequireMemory(step, *m_part);
     bool writesFlash = false;
     bool writes = false;
     for (const Step& step : steps) {
@@ -426,7 +478,11 @@ int Session::Run() {
             Summary("-U " + step.op.text + ": not written (-n).");
             continue;
         }
-        if (step.op.op == 'r') {
+        if (step.serialOnly) {
+            std::size_t unchanged = 0;
+            m_phases.WriteEeprom(*m_part, *step.image, unchanged);
+            m_phases.Verify(*m_part, *step.image);
+        } else if (step.op.op == 'r') {
             Read(step);
         } else if (step.image && step.image->SetCount() == 0) {
             // A Makefile's .eep of a program without EEPROM data: nothing to do, and said.
@@ -458,13 +514,16 @@ int Session::Run() {
                                 step.values.size(), Name(step, true).c_str()));
         }
     }
+    m_station.ChipVerified(); // every write verified: the number is used up
     if (const isp::FastTiming* fast = m_p.Fast(); fast != nullptr && fast->Statistics().nPolled)
         Verbose(SessionText("Polling: %u writes read back, %u waited out in full.",
                             fast->Statistics().nPolled, fast->Statistics().nWaited));
     m_p.Release();
     if (m_s.holdReset)
         Link().ClearReset(); // -E reset: the chip stays in reset once the session is over
-    Summary(SessionText("Done: %zu operations in %.1f s.", steps.size(),
+    if (const std::string serial = m_station.SerialSummary(); !serial.empty())
+        Summary(serial);
+    Summary(SessionText("Done: %zu operations in %.1f s.", m_s.operations.size(),
                         static_cast<double>(platform::CurrentClock().NowMicroseconds() - m_start) /
                             1e6));
     return kDone;
@@ -474,7 +533,7 @@ int Session::Run() {
 
 int RunSession(CommandContext& context) {
     Session session(context);
-    return session.Run();
+    return session.RunLogged();
 }
 
 } // namespace cli

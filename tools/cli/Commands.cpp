@@ -41,13 +41,6 @@ std::string Format(const char* pattern, ...) {
     return text;
 }
 
-// "stopped by SIGTERM", for the log.
-std::string StoppedBy(int signal) {
-    const char* name = sigabbrev_np(signal);
-    return name != nullptr ? std::string("stopped by SIG") + name
-                           : "stopped by signal " + std::to_string(signal);
-}
-
 const char* MemoryName(Memory memory) {
     return memory == Memory::Flash ? "flash" : "EEPROM";
 }
@@ -548,26 +541,9 @@ std::optional<MemoryImage> CommandRun::EraseKeepingEeprom(const ChipIdentity& ch
 }
 
 int CommandRun::RunLogged() {
-    const auto record = [this](const char* result, const std::string& message) {
-        if (const std::string error = m_station.Record(result, message, Seconds()); !error.empty())
-            std::fprintf(m_c.err, "tarvik-cli: %s\n", error.c_str());
-    };
-    int status = kDone;
-    try {
-        status = Run();
-    } catch (const Failure& failure) {
-        record("failed", failure.message);
-        throw;
-    } catch (const Interrupted& interrupted) {
-        record("stopped", StoppedBy(interrupted.signal));
-        throw;
-    } catch (const isp::RunStopped&) {
-        record("stopped", StoppedBy(Programmer::StopSignal()));
-        throw;
-    }
-    if (const std::string error = m_station.Record("ok", m_summary, Seconds()); !error.empty())
-        throw Failure{kUsageOrFile, error + "; the chip itself is done."};
-    return status;
+    // m_summary is read once Run() is over: it holds what the command said by then.
+    return RunRecorded(
+        m_station, [this] { return Run(); }, [this] { return Seconds(); }, m_summary, m_c.err);
 }
 
 int CommandRun::VerifyCommand(Memory memory) {

@@ -1,10 +1,13 @@
 #include "tools/cli/Station.h"
 
+#include "isp/RunControl.h"
 #include "platform/AdapterWiring.h"
 #include "tools/cli/Crc32.h"
 #include "tools/cli/ExitStatus.h"
+#include "tools/cli/Programmer.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace cli {
 
@@ -118,6 +121,37 @@ std::string Station::Record(const std::string& result, const std::string& messag
     if (result != "ok" && !m_verified)
         m_record.serial.reset();
     return m_log.Append(ChipRecordLine(m_record));
+}
+
+std::string StoppedBy(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return name != nullptr ? std::string("stopped by SIG") + name
+                           : "stopped by signal " + std::to_string(signal);
+}
+
+int RunRecorded(Station& station, const std::function<int()>& run,
+                const std::function<double()>& seconds, const std::string& summary,
+                std::FILE* err) {
+    const auto record = [&](const char* result, const std::string& message) {
+        if (const std::string error = station.Record(result, message, seconds()); !error.empty())
+            std::fprintf(err, "tarvik-cli: %s\n", error.c_str());
+    };
+    int status = kDone;
+    try {
+        status = run();
+    } catch (const Failure& failure) {
+        record("failed", failure.message);
+        throw;
+    } catch (const Interrupted& interrupted) {
+        record("stopped", StoppedBy(interrupted.signal));
+        throw;
+    } catch (const isp::RunStopped&) {
+        record("stopped", StoppedBy(Programmer::StopSignal()));
+        throw;
+    }
+    if (const std::string error = station.Record("ok", summary, seconds()); !error.empty())
+        throw Failure{kUsageOrFile, error + "; the chip itself is done."};
+    return status;
 }
 
 } // namespace cli

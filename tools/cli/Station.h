@@ -10,6 +10,8 @@
 #include "tools/cli/CliOptions.h"
 #include "tools/cli/SerialCounter.h"
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,16 @@ private:
     ChipRecord m_record;
     bool m_verified = false; // the chip holds its number, whatever follows
 };
+
+// Runs a command with the chip's line in the log however it ends: "ok" with what the
+// command said (summary), "failed" with the failure's message, "stopped" with the signal;
+// the failure or the stop goes on to the caller after its line. A line that cannot be
+// written after a chip that is done is a failure of its own (status 2).
+int RunRecorded(Station& station, const std::function<int()>& run,
+                const std::function<double()>& seconds, const std::string& summary, std::FILE* err);
+
+// "stopped by SIGTERM", for the log.
+std::string StoppedBy(int signal);
 
 // The names a log line gives the part and the cable: the part's row, and the adapter chosen
 // (--adapter, the user's default, or the pins of --wiring).

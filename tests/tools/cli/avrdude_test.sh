@@ -340,6 +340,61 @@ session)
     run "a verify that fails stops the run" 1 "$cli" "$sim" -p 8535 -U "flash:v:$dir/high.hex" -U "flash:r:$dir/late.hex"
     [ -e "$dir/late.hex" ] && fail "an operation after a failed one was done"
     ;;
+station)
+    # --serial, --serial-file and --log on avrdude's command line: the number written over
+    # the session's EEPROM bytes and verified with them, used up only by a chip that verified.
+    counter="$dir/sn.txt"
+    log="$dir/chips.jsonl"
+    station() {
+        fast "$cli" "$sim" -p 8535 "$@" --serial 0x1F0:2 --serial-file "$counter" --log "$log"
+    }
+    # The EEPROM's bytes at 0..2 and at 0x1F0, 0x1F1, as text.
+    eeprom_bytes() {
+        "$cli" "$sim" -p 8535 -qq -U eeprom:r:-:h | tr ',' '\n' | sed -n '1,3p;497,498p' | tr '\n' ' '
+    }
+    for n in 1 2 3; do
+        run "station run $n" 0 station -U "flash:w:$blink:r" -U eeprom:w:0x11,0x22,0x33:m
+        expect_text "summary $n" "$dir/err" "Serial number $n in the EEPROM at 0x01F0 (2 bytes, le)."
+        got=$(eeprom_bytes)
+        [ "$got" = "0x11 0x22 0x33 0x0$n 0x00 " ] || fail "run $n: EEPROM holds $got"
+    done
+    [ "$(cat "$counter")" = 4 ] || fail "counter after three runs: $(cat "$counter")"
+    # A verify that fails after the writes: the number is given back, the line says none.
+    run "failed run" 1 station -U "flash:w:$blink:r" -U flash:v:0x00:m
+    [ "$(cat "$counter")" = 4 ] || fail "counter after a failed run: $(cat "$counter")"
+    # No EEPROM -U: the number gets its own write after the flash.
+    run "flash only" 0 station -U "flash:w:$blink:r"
+    got=$(eeprom_bytes)
+    [ "$got" = "0xff 0xff 0xff 0x04 0x00 " ] || fail "flash only: EEPROM holds $got"
+    expect_text "operations counted" "$dir/err" "Done: 1 operations"
+    python3 - "$log" "$blink" << 'EOF' || fail "log: not as written"
+import json, sys, zlib
+records = [json.loads(line) for line in open(sys.argv[1])]
+crc = "%08x" % zlib.crc32(open(sys.argv[2], "rb").read())
+assert [r.get("serial") for r in records] == [1, 2, 3, None, 4], records
+assert [r["result"] for r in records] == ["ok", "ok", "ok", "failed", "ok"], records
+assert all(r["file"] == sys.argv[2] and r["crc32"] == crc for r in records), records
+assert "Serial number 2" in records[1]["message"], records[1]
+EOF
+    # In the flash: over the file's bytes, verified with them.
+    run "flash@" 0 fast "$cli" "$sim" -p 8535 -U "flash:w:$blink:r" --serial flash@0x1F00:2:be --serial-file "$counter"
+    got=$("$cli" "$sim" -p 8535 -qq -U flash:r:-:h | tr ',' '\n' | sed -n '7937,7938p' | tr '\n' ' ')
+    [ "$got" = "0x00 0x05 " ] || fail "flash@: the flash holds $got"
+    # Refused before anything is taken or touched, with status 2.
+    while IFS='|' read -r what text args; do
+        # shellcheck disable=SC2086
+        run "refused: $what" 2 "$cli" "$sim" -p 8535 $args
+        expect_text "refused: $what" "$dir/err" "$text"
+    done << ROWS
+no flash write|--serial goes with a flash write|-U eeprom:w:0x01:m --serial 0x1F0:2 --serial-file $counter
+no verify|--serial needs the verify (no -V)|-V -U flash:w:$blink:r --serial 0x1F0:2 --serial-file $counter
+no write|-n writes no number|-n -U flash:w:$blink:r --serial 0x1F0:2 --serial-file $counter
+no counter|--serial needs --serial-file|-U flash:w:$blink:r --serial 0x1F0:2
+no place|--serial-file goes with --serial|-U flash:w:$blink:r --serial-file $counter
+beyond the EEPROM|do not fit the 512-byte EEPROM|-U flash:w:$blink:r --serial 0x1FF:2 --serial-file $counter
+ROWS
+    [ "$(cat "$counter")" = 6 ] || fail "counter after the refusals: $(cat "$counter")"
+    ;;
 *)
     echo "unknown group $group"
     exit 2
