@@ -117,8 +117,8 @@ private:
     void SaveAfterChange();
     void Refuse(Refusal refusal, std::string message);
 
-    std::string m_statePath; // as the user named it
-    std::string m_stateFile; // the file it leads to, which is read, locked and saved
+    std::string m_statePath;              // as the user named it
+    std::string m_stateFile;              // the file it leads to, which is read, locked and saved
     std::uint16_t m_portBase = kPortBase; // where the adapter sits
     platform::SessionLock m_lock;
     sim::SimulatedPc m_pc;
