@@ -125,6 +125,11 @@ std::string ParseAdapterWiring(const std::string& text, AdapterWiring& wiring) {
                                   ParsePin(value.substr(dash + 1), last) && first <= last;
         if (!ok)
             return "'" + value + "' is neither a pin number nor a range of pins such as 2-5";
+        // A range runs between two of the connector's pins: ends beyond them would make a
+        // list of every number in between before any pin of it is checked.
+        if (dash != std::string::npos &&
+            (KindOfPin(first) == PinKind::None || KindOfPin(last) == PinKind::None))
+            return "'" + value + "' is not a range of the connector's pins (1 to 25)";
         for (int pin = first; pin <= last; ++pin)
             list->push_back(pin);
     }
