@@ -10,11 +10,11 @@
 #include "tools/cli/FuseGuard.h"
 #include "tools/cli/FuseRecord.h"
 #include "tools/cli/ImagePhases.h"
+#include "tools/cli/SessionValues.h"
 #include "tools/cli/Station.h"
 
 #include <algorithm>
 #include <csignal>
-#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -26,20 +26,6 @@ namespace {
 
 using formats::Memory;
 using formats::MemoryImage;
-
-// printf into a string of whatever length it takes (a summary names the file's path).
-std::string Format(const char* pattern, ...) {
-    va_list args;
-    va_start(args, pattern);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, pattern, args);
-    va_end(args);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, pattern, again);
-    va_end(again);
-    return text;
-}
 
 const char* MemoryName(Memory memory) {
     return memory == Memory::Flash ? "flash" : "EEPROM";
@@ -128,11 +114,11 @@ private:
                 !r.ok)
                 throw Failure{kUsageOrFile, r.message};
         throw Failure{kUsageOrFile,
-                      Format("%s reaches %s byte 0x%04zX: the file holds %zu bytes of %s, the "
-                             "%s's %s has %zu.",
-                             formats::StreamName(path, true).c_str(), MemoryName(image.Kind()),
-                             image.End() - 1, image.End(), MemoryName(image.Kind()), part.name,
-                             MemoryName(image.Kind()), size)};
+                      SessionText("%s reaches %s byte 0x%04zX: the file holds %zu bytes of %s, the "
+                                  "%s's %s has %zu.",
+                                  formats::StreamName(path, true).c_str(), MemoryName(image.Kind()),
+                                  image.End() - 1, image.End(), MemoryName(image.Kind()), part.name,
+                                  MemoryName(image.Kind()), size)};
     }
 
     // Opens the port, takes the chip into programming mode and reads who it is: its
@@ -161,20 +147,20 @@ private:
     std::string WriteFailure(const isp::Message& m) {
         const char* memory = m.bEeprom ? "EEPROM" : "flash";
         if (!m.bEeprom && m.nActual != m_part->nFlashBusy)
-            return Format("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
-                          static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
-                          m_o.noErase ? ": a write only clears bits, so a byte written "
-                                        "before needs an erase (write without --no-erase)."
-                                      : ".");
+            return SessionText("The flash byte at 0x%04X reads 0x%02X after 0x%02X was written%s",
+                               static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                               m_o.noErase ? ": a write only clears bits, so a byte written "
+                                             "before needs an erase (write without --no-erase)."
+                                           : ".");
         isp::FastTiming* fast = m_p.Fast();
         const std::uint64_t waited = fast == nullptr
                                          ? 0
                                          : (m.bEeprom ? fast->EepromWaitBoundMicroseconds()
                                                       : fast->ByteWaitBoundMicroseconds());
-        return Format("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
-                      "0x%02X was written (waited %u ms; --byte-delay waits longer).",
-                      memory, static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
-                      static_cast<unsigned>(waited / 1000));
+        return SessionText("The %s byte at 0x%04X did not read back in time: it reads 0x%02X, "
+                           "0x%02X was written (waited %u ms; --byte-delay waits longer).",
+                           memory, static_cast<unsigned>(m.nByte), m.nActual, m.nExpected,
+                           static_cast<unsigned>(waited / 1000));
     }
 
     void Erase() { m_phases.Erase(*m_part); }
@@ -205,9 +191,9 @@ private:
             throw Interrupted{SIGPIPE};
         if (!r.ok)
             throw Failure{kUsageOrFile, r.message};
-        Summary(Format("Read %zu bytes of the %s into %s (%s) in %.1f s.", end,
-                       MemoryName(image.Kind()), formats::StreamName(m_o.file, false).c_str(),
-                       formats::FormatName(format).c_str(), Seconds()));
+        Summary(SessionText("Read %zu bytes of the %s into %s (%s) in %.1f s.", end,
+                            MemoryName(image.Kind()), formats::StreamName(m_o.file, false).c_str(),
+                            formats::FormatName(format).c_str(), Seconds()));
     }
 
     std::string PollingDetails() {
@@ -215,10 +201,11 @@ private:
         if (fast == nullptr || fast->Statistics().nPolled == 0)
             return {};
         const auto& s = fast->Statistics();
-        return Format("Polling: %u writes read back after %.2f ms on average (%.2f reads each), "
-                      "%u waited out in full.",
-                      s.nPolled, static_cast<double>(s.nWaitMicroseconds) / s.nPolled / 1000.0,
-                      static_cast<double>(s.nPollReads) / s.nPolled, s.nWaited);
+        return SessionText(
+            "Polling: %u writes read back after %.2f ms on average (%.2f reads each), "
+            "%u waited out in full.",
+            s.nPolled, static_cast<double>(s.nWaitMicroseconds) / s.nPolled / 1000.0,
+            static_cast<double>(s.nPollReads) / s.nPolled, s.nWaited);
     }
 
     int Info();
@@ -335,7 +322,7 @@ int CommandRun::Info() {
     if (chip.nCalibrations > 1) {
         std::string bytes;
         for (unsigned i = 0; i < chip.nCalibrations; ++i)
-            bytes += Format("%s0x%02X", i == 0 ? "" : " ", chip.calibrations[i]);
+            bytes += SessionText("%s0x%02X", i == 0 ? "" : " ", chip.calibrations[i]);
         std::fprintf(m_c.out, "Calibration: %s (the RC oscillator at 1, 2, 4 and 8 MHz)\n",
                      bytes.c_str());
     } else if (chip.hasCalibration) {
@@ -370,8 +357,8 @@ int CommandRun::EraseCommand() {
     if (after.lockMode != 1)
         throw Failure{kChipDisagreed, "The chip still reads lock mode " +
                                           std::to_string(after.lockMode) + " after the erase."};
-    Summary(Format("Erased in %.1f s%s.", Seconds(),
-                   chip.lockMode != 1 ? " (the lock bits are cleared)" : ""));
+    Summary(SessionText("Erased in %.1f s%s.", Seconds(),
+                        chip.lockMode != 1 ? " (the lock bits are cleared)" : ""));
     return kDone;
 }
 
@@ -380,7 +367,7 @@ int CommandRun::Blank() {
     RequireReadable(chip);
     const std::size_t size = m_part->nFlashBytes;
     m_phases.BlankCheck(*m_part);
-    Summary(Format("Blank: all %zu bytes of the flash read 0xFF (%.1f s).", size, Seconds()));
+    Summary(SessionText("Blank: all %zu bytes of the flash read 0xFF (%.1f s).", size, Seconds()));
     return kDone;
 }
 
@@ -409,9 +396,10 @@ int CommandRun::Write() {
     }
     const auto sayLeft = [&] {
         if (elfEepromLeft != 0)
-            Summary(Format("The %zu bytes of EEPROM data in %s were not written (%s).",
-                           elfEepromLeft, formats::StreamName(m_o.file, true).c_str(),
-                           m_o.flashOnly ? "--flash-only" : "--eeprom gave the EEPROM's file"));
+            Summary(
+                SessionText("The %zu bytes of EEPROM data in %s were not written (%s).",
+                            elfEepromLeft, formats::StreamName(m_o.file, true).c_str(),
+                            m_o.flashOnly ? "--flash-only" : "--eeprom gave the EEPROM's file"));
     };
     if (!eeprom && NothingFor(image, "written")) {
         sayLeft();
@@ -455,7 +443,8 @@ int CommandRun::Write() {
             Verify(*kept);
             std::error_code ec;
             std::filesystem::remove(KeptEepromPath(m_o), ec);
-            eepromSaid = Format(" The EEPROM was kept: %zu bytes written back and verified.", back);
+            eepromSaid =
+                SessionText(" The EEPROM was kept: %zu bytes written back and verified.", back);
         } else if (m_o.keepEeprom) {
             eepromSaid = " The EEPROM was kept by EESAVE.";
         }
@@ -483,16 +472,17 @@ int CommandRun::Write() {
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
     if (flashData)
-        Summary(Format("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.",
-                       written, FileAndFormat().c_str(), skipped, verified, Seconds()) +
+        Summary(SessionText("Wrote %zu bytes from %s, skipped %zu (0xFF), verified %zu, in %.1f s.",
+                            written, FileAndFormat().c_str(), skipped, verified, Seconds()) +
                 eepromSaid);
     else
         NothingFor(image, "written");
     if (eeprom && eeprom->SetCount() != 0)
-        Summary(Format("Wrote %zu EEPROM bytes from %s (%s), skipped %zu (unchanged), verified "
-                       "%zu.",
-                       eepromWritten, formats::StreamName(eepromName, true).c_str(),
-                       eepromFormat.c_str(), eepromUnchanged, eepromVerified));
+        Summary(
+            SessionText("Wrote %zu EEPROM bytes from %s (%s), skipped %zu (unchanged), verified "
+                        "%zu.",
+                        eepromWritten, formats::StreamName(eepromName, true).c_str(),
+                        eepromFormat.c_str(), eepromUnchanged, eepromVerified));
     else if (eeprom)
         Summary(formats::StreamName(eepromName, true) + " holds no EEPROM data: nothing written");
     sayLeft();
@@ -514,10 +504,11 @@ std::optional<MemoryImage> CommandRun::EraseKeepingEeprom(const ChipIdentity& ch
             Programmer::CheckStop();
             isp::WriteHighFuses(Link(), *m_part, value);
             if (FuseBytes().high != value)
-                throw Failure{kChipDisagreed,
-                              Format("The high fuse byte did not take 0x%02X for the erase that "
-                                     "keeps the EEPROM; nothing was erased.",
-                                     value)};
+                throw Failure{
+                    kChipDisagreed,
+                    SessionText("The high fuse byte did not take 0x%02X for the erase that "
+                                "keeps the EEPROM; nothing was erased.",
+                                value)};
         };
         if (!wasProgrammed)
             setHigh(static_cast<BYTE>(high & ~eesave->nMask));
@@ -554,8 +545,8 @@ int CommandRun::VerifyCommand(Memory memory) {
     RequireFits(image, *m_part);
     RequireReadable(chip);
     const std::size_t verified = Verify(image);
-    Summary(Format("Verified %zu bytes of the %s in %.1f s: they match %s.", verified,
-                   MemoryName(memory), Seconds(), FileAndFormat().c_str()));
+    Summary(SessionText("Verified %zu bytes of the %s in %.1f s: they match %s.", verified,
+                        MemoryName(memory), Seconds(), FileAndFormat().c_str()));
     return kDone;
 }
 
@@ -589,9 +580,9 @@ int CommandRun::EepromWrite() {
         verified = Verify(image);
     if (const std::string details = PollingDetails(); !details.empty())
         Verbose(details);
-    Summary(Format("Wrote %zu EEPROM bytes from %s, skipped %zu (unchanged), verified %zu, in "
-                   "%.1f s.",
-                   written, FileAndFormat().c_str(), unchanged, verified, Seconds()));
+    Summary(SessionText("Wrote %zu EEPROM bytes from %s, skipped %zu (unchanged), verified %zu, in "
+                        "%.1f s.",
+                        written, FileAndFormat().c_str(), unchanged, verified, Seconds()));
     return kDone;
 }
 
@@ -691,8 +682,8 @@ int CommandRun::Fuse() {
             throw Failure{kChipDisagreed,
                           std::string("The ") + m_part->Fuses().back().name + " fuse still reads " +
                               ((after.fuses & 0x01) == 0 ? "programmed" : "unprogrammed") + "."};
-        throw Failure{kChipDisagreed, Format("The fuses read 0x%02X after 0x%02X was written.",
-                                             after.fuses, wanted)};
+        throw Failure{kChipDisagreed, SessionText("The fuses read 0x%02X after 0x%02X was written.",
+                                                  after.fuses, wanted)};
     }
     std::string said;
     if (m_part->fuseAccess == isp::FuseAccess::BitZeroOfLockByte) {
@@ -702,7 +693,8 @@ int CommandRun::Fuse() {
                (programmed ? "programmed (" : "unprogrammed (") +
                (programmed ? fuse.pszProgrammed : fuse.pszUnprogrammed) + ").";
     } else {
-        said = Format("Fuses 0x%02X: ", wanted) + isp::FuseBitsText(*m_part, wanted, ", ") + ".";
+        said =
+            SessionText("Fuses 0x%02X: ", wanted) + isp::FuseBitsText(*m_part, wanted, ", ") + ".";
     }
     if (m_part->bFusePowerCycle)
         said += std::string(" The ") + m_part->name +
@@ -751,21 +743,22 @@ int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind
         highs[i] = bytes.high;
     }
     if (lows[0] != lows[1] || lows[1] != lows[2] || highs[0] != highs[1] || highs[1] != highs[2])
-        throw Failure{kChipDisagreed,
-                      Format("The fuses read differently three times (low 0x%02X, 0x%02X, 0x%02X; "
-                             "high 0x%02X, 0x%02X, 0x%02X): the cable or the adapter garbles "
-                             "bits. Nothing was written; try a shorter cable or --sck-us 20.",
-                             lows[0], lows[1], lows[2], highs[0], highs[1], highs[2])};
+        throw Failure{
+            kChipDisagreed,
+            SessionText("The fuses read differently three times (low 0x%02X, 0x%02X, 0x%02X; "
+                        "high 0x%02X, 0x%02X, 0x%02X): the cable or the adapter garbles "
+                        "bits. Nothing was written; try a shorter cable or --sck-us 20.",
+                        lows[0], lows[1], lows[2], highs[0], highs[1], highs[2])};
     RequireProgrammable(chip);
     const BYTE old = kind == FuseByteKind::Low ? lows[0] : highs[0];
     const char* which = FuseByteName(kind);
     const FuseVerdict verdict = JudgeFuseByte(*m_part, kind, lows[0], old, wanted);
     if (old == wanted) {
-        Summary(Format("The %s fuse byte is 0x%02X already: nothing written.", which, old));
+        Summary(SessionText("The %s fuse byte is 0x%02X already: nothing written.", which, old));
         return kDone;
     }
-    std::string change =
-        Format("The %s fuse byte of the %s: 0x%02X -> 0x%02X", which, m_part->name, old, wanted);
+    std::string change = SessionText("The %s fuse byte of the %s: 0x%02X -> 0x%02X", which,
+                                     m_part->name, old, wanted);
     for (const std::string& line : verdict.changes)
         change += "\n  " + line;
     Summary(change);
@@ -782,16 +775,17 @@ int CommandRun::WriteFuseByteGuarded(const ChipIdentity& chip, FuseByteKind kind
     const isp::FuseBytes now = FuseBytes();
     const BYTE after = kind == FuseByteKind::Low ? now.low : now.high;
     if (after != wanted)
-        throw Failure{kChipDisagreed, Format("The %s fuse byte reads 0x%02X after 0x%02X was "
-                                             "written.",
-                                             which, after, wanted)};
+        throw Failure{kChipDisagreed, SessionText("The %s fuse byte reads 0x%02X after 0x%02X was "
+                                                  "written.",
+                                                  which, after, wanted)};
     if (verdict.locksOut) {
-        RecordFuseLockOut(m_o, Format("the %s fuse byte of the %s was set to 0x%02X: ", which,
-                                      m_part->name, wanted) +
+        RecordFuseLockOut(m_o, SessionText("the %s fuse byte of the %s was set to 0x%02X: ", which,
+                                           m_part->name, wanted) +
                                    verdict.needsYes);
-        Summary(Format("Written and read back. From its next reset the %s will no longer answer "
-                       "here unless the board has what it now needs.",
-                       m_part->name));
+        Summary(
+            SessionText("Written and read back. From its next reset the %s will no longer answer "
+                        "here unless the board has what it now needs.",
+                        m_part->name));
     } else {
         Summary("Written and read back.");
     }
